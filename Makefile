@@ -1,0 +1,43 @@
+# Front door over CMake. `make demo` and `make check` work on a fresh machine:
+# missing build tools are installed with apt-get first.
+PRESET   ?= release
+BUILD     = build/$(PRESET)
+APT_PKGS  = cmake ninja-build g++ clang bison re2c libgtest-dev libgmock-dev libclang-rt-14-dev
+PREFIX   ?= /usr/local
+
+.PHONY: all deps configure build demo check check-asan clean
+
+all: build
+
+# Installs whatever build tool is missing: directly as root, through sudo
+# otherwise, and says so plainly when neither is possible.
+deps:
+	@missing=""; \
+	for p in $(APT_PKGS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  if [ "$$(id -u)" = 0 ]; then SUDO=""; \
+	  elif command -v sudo >/dev/null 2>&1; then SUDO="sudo"; \
+	  else echo "error: need root or sudo to install:$$missing" >&2; exit 1; fi; \
+	  $$SUDO apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing >/dev/null || \
+	  { echo "error: apt-get could not install:$$missing" >&2; exit 1; }; \
+	fi
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET)
+
+check: build
+	@ctest --preset $(PRESET)
+
+check-asan:
+	@$(MAKE) --no-print-directory check PRESET=asan
+
+demo: build
+	@sh examples/demo.sh $(BUILD)
+
+clean:
+	rm -rf build
