@@ -1,0 +1,76 @@
+#include "driver.h"
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "fatal.h"
+#include "translation.h"
+
+namespace {
+
+constexpr const char* kHeader = "/* Converted by scenelift */\n#define ENDCAPS\n";
+
+// Standard output failing while a fatal message is on its way is reported
+// too, after that message.
+void flush_after_failure(Translation& t) {
+  try {
+    flush_sink(t.sink);
+  } catch (const Fatal& failure) {
+    std::fputs(failure.message.c_str(), t.err);
+  }
+}
+
+int translate(Translation& t) {
+  try {
+    put_text(t.sink, kHeader);
+    int status = parse_scene(t);
+    discard_captures(t.sink);  // definitions still open are never written
+    flush_sink(t.sink);
+    return status;
+  } catch (const Fatal& failure) {
+    std::free(t.parser_stack);
+    t.parser_stack = nullptr;
+    discard_captures(t.sink);
+    flush_after_failure(t);
+    std::fputs(failure.message.c_str(), t.err);
+    return failure.status != 0 ? failure.status : 1;
+  } catch (const std::bad_alloc&) {
+    std::free(t.parser_stack);
+    t.parser_stack = nullptr;
+    discard_captures(t.sink);
+    flush_after_failure(t);
+    std::fputs("Out of memory.\n", t.err);
+    return 1;
+  }
+}
+
+}  // namespace
+
+void report_parse_error(Translation& t, const char* message) {
+  const char* file = t.current_file_name.empty() ? "stdin" : t.current_file_name.c_str();
+  std::fprintf(t.err, "scenelift: %s, line %d: %s \n", file, static_cast<int>(t.current_line), message);
+}
+
+int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+                  std::FILE* err) {
+  if (args.size() > 2) {
+    std::fprintf(err, "usage: %s [oldfile]\n", args[0].c_str());
+    return 1;
+  }
+  std::FILE* input = in;
+  if (args.size() == 2) {
+    input = std::fopen(args[1].c_str(), "r");
+    if (input == nullptr) {
+      std::fprintf(err, "Cannot open %s\n", args[1].c_str());
+      return 2;
+    }
+  }
+  auto t = std::make_unique<Translation>();
+  t->err = err;
+  open_sink(t->sink, out);
+  open_scanner(t->scanner, input);
+  int status = translate(*t);
+  if (input != in) std::fclose(input);
+  return status;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// One run of the translator: old-syntax scene in, current syntax out.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// args[0] is the name the program was invoked under. With no further
+// argument the scene is read from `in`; with one, from that file. Returns
+// the exit status; messages go to `err`.
+int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+                  std::FILE* err);

@@ -1,0 +1,328 @@
+/* The older scene syntax. Rules are numbered in the order they stand here;
+   their actions write the current syntax the moment the engine reduces them. */
+
+%code requires {
+#include "semantic_value.h"
+struct Translation;
+}
+
+%code {
+#include <cstring>
+
+#include "actions.h"
+#include "scanner.h"
+#include "translation.h"
+
+namespace {
+
+int yylex(SemanticValue* value, Translation* t) {
+  int kind = next_token(*t);
+  *value = t->scanner.token_value;
+  return kind;
+}
+
+void yyerror(Translation* t, const char* message) {
+  report_parse_error(*t, std::strcmp(message, "memory exhausted") == 0 ? "parser stack overflow"
+                                                                       : "parse error");
+}
+
+// Grown stacks are remembered so that a run that unwinds can free them.
+void* parser_stack_alloc(Translation* t, size_t bytes) {
+  t->parser_stack = std::malloc(bytes);
+  return t->parser_stack;
+}
+
+void parser_stack_free(Translation* t, void* block) {
+  if (block == t->parser_stack) t->parser_stack = nullptr;
+  std::free(block);
+}
+
+}  // namespace
+
+#define YYMALLOC(bytes) parser_stack_alloc(t, bytes)
+#define YYFREE(block) parser_stack_free(t, block)
+#define OUT t->sink
+}
+
+%define api.pure full
+%define api.value.type {SemanticValue}
+%parse-param {Translation* t}
+%lex-param {Translation* t}
+%expect 0
+
+%token FLOAT        258
+%token NAME         259
+%token HASHLINE     260
+%token INTEGER      261
+%token ADAPTIVE     262 "adaptive"
+%token APERTURE     263 "aperture"
+%token BACKGROUND   264 "background"
+%token BLOTCH       265 "blotch"
+%token BOX          266 "box"
+%token BUMP         267 "bump"
+%token CONE         268 "cone"
+%token CYLINDER     269 "cylinder"
+%token DIRECTIONAL  270 "directional"
+%token DEFEND       271 "defend"
+%token EXTENDED     272 "extended"
+%token EYEP         273 "eyep"
+%token FBM          274 "fbm"
+%token FBMBUMP      275 "fbmbump"
+%token FOCALDIST    276 "focaldist"
+%token FOG          277 "fog"
+%token FOV          278 "fov"
+%token GLOSS        279 "gloss"
+%token GRID         280 "grid"
+%token HEIGHTFIELD  281 "heightfield"
+%token JITTERED     282 "jittered"
+%token LIGHT        283 "light"
+%token LIST         284 "list"
+%token LOOKP        285 "lookp"
+%token MARBLE       286 "marble"
+%token MAXDEPTH     287 "maxdepth"
+%token MIST         288 "mist"
+%token OBJECT       289 "object"
+%token OUTFILE      290 "outfile"
+%token PLANE        291 "plane"
+%token POINT        292 "point"
+%token POLY         293 "poly"
+%token ROTATE       294 "rotate"
+%token SAMPLES      295 "samples"
+%token SCALE        296 "scale"
+%token SCREEN       297 "screen"
+%token SPHERE       298 "sphere"
+%token DEFINE       299 "define"
+%token SUPERQ       300 "superq"
+%token SURFACE      301 "surface"
+%token RESOLUTION   302 "resolution"
+%token TRANSLATE    304 "translate"
+%token TRANSFORM    305 "transform"
+%token TRIANGLE     306 "triangle"
+%token UP           307 "up"
+%token ENDFILE      308 "endfile"
+%token TEXTURE      309 "texture"
+%token CHECKER      310 "checker"
+%token WOOD         311 "wood"
+%token CONTRAST     312 "contrast"
+%token CUTOFF       313 "cutoff"
+
+%start scene_file
+
+%%
+
+/* 1-28: the statement list */
+scene_file
+  : %empty
+  | scene_file statement
+  ;
+
+statement
+  : eyep_stmt | lookp_stmt | up_stmt | fov_stmt | resolution_stmt | aperture_stmt
+  | focaldist_stmt | maxdepth_stmt | samples_stmt | jittered_stmt | adaptive_stmt
+  | contrast_stmt | cutoff_stmt | background_stmt | light_stmt | primitive_stmt
+  | instance_stmt | surface_stmt | outfile_stmt | list_stmt | grid_stmt
+  | definition_stmt | fog_stmt | mist_stmt | hash_line_stmt | kw_endfile
+  ;
+
+/* 29 */
+hash_line_stmt : HASHLINE { write_hash_line(*t, $1.text); } ;
+
+/* 30-31 */
+list_stmt : kw_list { put_newline(OUT); } ;
+grid_stmt : kw_grid { put_newline(OUT); } ;
+
+/* 32-42: a primitive with its transforms and texture clauses */
+primitive_stmt        : transformed_primitive texture_clauses ;
+transformed_primitive : primitive transforms ;
+primitive
+  : plane_prim | sphere_prim | box_prim | triangle_prim | cylinder_prim
+  | cone_prim | superq_prim | poly_prim | heightfield_prim
+  ;
+
+/* 43-53: definitions */
+definition_stmt  : definition_body texture_clauses ;
+definition_body  : define_head definition_items kw_defend { put_newline(OUT); } ;
+define_head      : kw_define { put_newline(OUT); } ;
+definition_items : definition_items definition_item | %empty ;
+definition_item
+  : primitive_stmt | surface_stmt | instance_stmt | list_stmt | grid_stmt | definition_stmt
+  ;
+
+/* 54-66: texture clauses */
+texture_clauses : texture_clauses texture_clause | %empty ;
+texture_clause  : kw_texture texture_kind transforms { put_newline(OUT); } ;
+texture_kind
+  : kw_checker name_a                                                  { put_newline(OUT); }
+  | kw_blotch number_a name_a                                          { put_newline(OUT); }
+  | kw_bump number_a                                                   { put_newline(OUT); }
+  | kw_marble                                                          { put_newline(OUT); }
+  | kw_marble name_a                                                   { put_newline(OUT); }
+  | kw_fbm number_a number_a number_a number_a integer_a number_a        { put_newline(OUT); }
+  | kw_fbm number_a number_a number_a number_a integer_a number_a name_a { put_newline(OUT); }
+  | kw_fbmbump number_a number_a number_a number_a integer_a             { put_newline(OUT); }
+  | kw_wood                                                            { put_newline(OUT); }
+  | kw_gloss number_a                                                  { put_newline(OUT); }
+  ;
+
+/* 67-68: instances */
+instance_stmt : instance_head texture_clauses { put_newline(OUT); } ;
+instance_head : kw_object name_a transforms   { put_newline(OUT); } ;
+
+/* 69-75: transforms */
+transforms : transforms transform | %empty ;
+transform
+  : kw_translate vector_c                 { put_newline(OUT); }
+  | kw_rotate vector_c number_b           { write_rotation_angle(*t, $3.real); }
+  | kw_scale number_a number_a number_a   { put_newline(OUT); }
+  | kw_transform number_b number_b number_b number_b number_b number_b number_b number_b
+    number_b                              { write_matrix(*t, &$2, 9); }
+  | kw_transform number_b number_b number_b number_b number_b number_b number_b number_b
+    number_b number_b number_b number_b   { write_matrix(*t, &$2, 12); }
+  ;
+
+/* 76-91: view and rendering options */
+eyep_stmt       : kw_eyep vector_c transforms              { put_newline(OUT); } ;
+lookp_stmt      : kw_lookp vector_c                        { put_newline(OUT); } ;
+up_stmt         : kw_up vector_c                           { put_newline(OUT); } ;
+fov_stmt
+  : kw_fov number_a number_a                               { put_newline(OUT); }
+  | kw_fov number_a                                        { put_newline(OUT); }
+  ;
+samples_stmt    : kw_samples integer_a                     { put_newline(OUT); } ;
+adaptive_stmt   : kw_adaptive integer_b                    { write_adaptive_samples(*t, $2.integer); } ;
+contrast_stmt   : kw_contrast number_a number_a number_a   { put_newline(OUT); } ;
+cutoff_stmt     : kw_cutoff number_a                       { put_newline(OUT); } ;
+jittered_stmt   : kw_jittered                              { put_newline(OUT); } ;
+resolution_stmt
+  : kw_screen integer_a integer_a                          { put_newline(OUT); }
+  | kw_resolution integer_a integer_a                      { put_newline(OUT); }
+  ;
+aperture_stmt   : kw_aperture number_a                     { put_newline(OUT); } ;
+focaldist_stmt  : kw_focaldist number_a                    { put_newline(OUT); } ;
+maxdepth_stmt   : kw_maxdepth integer_a                    { put_newline(OUT); } ;
+background_stmt : kw_background vector_a                   { put_newline(OUT); } ;
+
+/* 92-98: lights and surfaces */
+light_stmt
+  : light_head kw_point vector_c                           { put_newline(OUT); }
+  | light_head kw_directional vector_c                     { put_newline(OUT); }
+  | light_head kw_extended vector_d number_b               { write_extended_light(*t, $3.vector, $4.real); }
+  ;
+light_head
+  : kw_light number_a                                      { put_newline(OUT); }
+  | kw_light vector_a                                      { put_newline(OUT); }
+  ;
+surface_stmt
+  : kw_surface name_a color_b color_b color_b number_b number_b number_b number_b
+                                                           { write_surface(*t, &$3, 4); }
+  | kw_surface name_a color_b color_b color_b number_b number_b number_b number_b
+    number_b number_b                                      { write_surface(*t, &$3, 6); }
+  ;
+
+/* 99-111: primitives */
+heightfield_prim : kw_heightfield name_a name_a            { put_newline(OUT); } ;
+poly_prim        : kw_poly name_a poly_vertices            { put_newline(OUT); } ;
+poly_vertices    : %empty | poly_vertices poly_vertex ;
+poly_vertex      : vector_c                                { put_newline(OUT); } ;
+cone_prim
+  : kw_cone name_a vector_d vector_d number_b number_b     { write_cone(*t, $3.vector, $4.vector, $5.real, $6.real); }
+  ;
+cylinder_prim
+  : kw_cylinder name_b vector_d vector_d number_b          { write_cylinder(*t, $2.text, $3.vector, $4.vector, $5.real); }
+  ;
+sphere_prim      : kw_sphere name_a number_a vector_c      { put_newline(OUT); } ;
+box_prim
+  : kw_box name_a number_b number_b number_b number_b number_b number_b
+                                                           { write_box(*t, &$3); }
+  ;
+triangle_prim
+  : kw_triangle name_a vector_c vector_c vector_c          { put_newline(OUT); }
+  | kw_triangle name_a vector_c vector_c vector_c vector_c vector_c vector_c
+                                                           { put_newline(OUT); }
+  ;
+superq_prim
+  : kw_superq name_a number_a number_a number_a number_a number_a number_a number_a
+                                                           { close_superq(*t); }
+  ;
+plane_prim       : kw_plane name_a vector_d vector_d       { write_plane(*t, $3.vector, $4.vector); } ;
+
+/* 112-114 */
+outfile_stmt : kw_outfile name_a                           { put_newline(OUT); } ;
+mist_stmt    : kw_mist vector_a vector_a number_a number_a { put_newline(OUT); } ;
+fog_stmt     : kw_fog number_b color_b                     { write_fog(*t, $2.real, $3.vector); } ;
+
+/* 115-126: value kinds. The *_a kinds are written the moment they are read;
+   the *_b kinds carry their value to the statement's action. */
+vector_a  : number_a number_a number_a ;
+color_b   : number_b number_b number_b { $$ = SemanticValue{.vector = {$1.real, $2.real, $3.real}}; } ;
+vector_c  : number_a number_a number_a ;
+vector_d  : number_b number_b number_b { $$ = SemanticValue{.vector = {$1.real, $2.real, $3.real}}; } ;
+number_a
+  : FLOAT   { put_number(OUT, $1.real); }
+  | INTEGER { put_number(OUT, $1.integer); }
+  ;
+integer_a : INTEGER { put_number(OUT, $1.integer); } ;
+integer_b : INTEGER ;
+number_b
+  : FLOAT
+  | INTEGER { $$.real = $1.integer; }
+  ;
+name_a    : NAME { put_word(OUT, $1.text); } ;
+name_b    : NAME ;
+
+/* 127-177: keywords, each written as it is read */
+kw_adaptive    : "adaptive"    { put_word(OUT, "samples"); } ;
+kw_aperture    : "aperture"    { put_word(OUT, "aperture"); } ;
+kw_background  : "background"  { put_word(OUT, "background"); } ;
+kw_blotch      : "blotch"      { put_word(OUT, "blotch"); } ;
+kw_box         : "box"         { put_word(OUT, "box"); } ;
+kw_bump        : "bump"        { put_word(OUT, "bump"); } ;
+kw_cone        : "cone"        { put_word(OUT, "cone"); } ;
+kw_cylinder    : "cylinder"    { put_word(OUT, "cylinder"); } ;
+kw_directional : "directional" { put_word(OUT, "directional"); } ;
+kw_defend      : "defend"      { close_definition(*t); } ;
+kw_extended    : "extended"    { put_word(OUT, "extended"); } ;
+kw_eyep        : "eyep"        { put_word(OUT, "eyep"); } ;
+kw_fbm         : "fbm"         { put_word(OUT, "fbm"); } ;
+kw_fbmbump     : "fbmbump"     { put_word(OUT, "fbmbump"); } ;
+kw_focaldist   : "focaldist"   { put_word(OUT, "focaldist"); } ;
+kw_fog         : "fog"         { put_word(OUT, "atmosphere fog"); } ;
+kw_fov         : "fov"         { put_word(OUT, "fov"); } ;
+kw_gloss       : "gloss"       { put_word(OUT, "gloss"); } ;
+kw_grid        : "grid" INTEGER INTEGER INTEGER { mark_grid(*t, $2.integer, $3.integer, $4.integer); } ;
+kw_heightfield : "heightfield" { put_word(OUT, "heightfield"); } ;
+kw_jittered    : "jittered"    { put_word(OUT, "jittered"); } ;
+kw_light       : "light"       { put_word(OUT, "light"); } ;
+kw_list        : "list"        { mark_list(*t); } ;
+kw_lookp       : "lookp"       { put_word(OUT, "lookp"); } ;
+kw_marble      : "marble"      { put_word(OUT, "marble"); } ;
+kw_maxdepth    : "maxdepth"    { put_word(OUT, "maxdepth"); } ;
+kw_mist        : "mist"        { put_word(OUT, "atmosphere mist"); } ;
+kw_object      : "object"      { put_word(OUT, "object"); } ;
+kw_outfile     : "outfile"     { put_word(OUT, "outfile"); } ;
+kw_plane       : "plane"       { put_word(OUT, "plane"); } ;
+kw_point       : "point"       { put_word(OUT, "point"); } ;
+kw_poly        : "poly"        { put_word(OUT, "poly"); } ;
+kw_rotate      : "rotate"      { put_word(OUT, "rotate"); } ;
+kw_samples     : "samples"     { put_word(OUT, "samples"); } ;
+kw_scale       : "scale"       { put_word(OUT, "scale"); } ;
+kw_screen      : "screen"      { put_word(OUT, "screen"); } ;
+kw_sphere      : "sphere"      { put_word(OUT, "sphere"); } ;
+kw_define      : "define" NAME { open_definition(*t, $2.text); } ;
+kw_superq      : "superq"      { put_word(OUT, "/* superq"); } ;
+kw_surface     : "surface"     { put_word(OUT, "surface"); } ;
+kw_resolution  : "resolution"  { put_word(OUT, "resolution"); } ;
+kw_translate   : "translate"   { put_word(OUT, "translate"); } ;
+kw_transform   : "transform"   { put_word(OUT, "transform"); } ;
+kw_triangle    : "triangle"    { put_word(OUT, "triangle"); } ;
+kw_up          : "up"          { put_word(OUT, "up"); } ;
+kw_endfile     : "endfile" ;
+kw_texture     : "texture"     { put_word(OUT, "texture"); } ;
+kw_checker     : "checker"     { put_word(OUT, "checker"); } ;
+kw_wood        : "wood"        { put_word(OUT, "wood"); } ;
+kw_contrast    : "contrast"    { put_word(OUT, "contrast"); } ;
+kw_cutoff      : "cutoff"      { put_word(OUT, "cutoff"); } ;
+
+%%
+
+int parse_scene(Translation& t) { return yyparse(&t); }

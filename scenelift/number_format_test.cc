@@ -1,0 +1,107 @@
+#include "number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string formatted(double x) {
+  char text[kNumberTextSize];
+  return std::string(text, format_number(x, text));
+}
+
+std::string strip_zeros(std::string s) {
+  if (s.find('.') == std::string::npos) return s;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+// Slow reference on the C library's exactly rounded conversions: the form is
+// chosen from the exact decimal exponent of the unrounded value.
+std::string reference(double x) {
+  if (x == 0) return "0";
+  char exact[128];
+  std::snprintf(exact, sizeof exact, "%.70e", std::fabs(x));
+  int exponent = std::atoi(std::strchr(exact, 'e') + 1);
+  int k = std::fabs(x) >= 1 ? exponent : exponent + 1;  // log10 truncated toward zero
+  char text[512];
+  if (k < -4 || k >= 6) {
+    std::snprintf(text, sizeof text, "%.5e", x);
+    std::string s = text;
+    size_t e = s.find('e');
+    std::string mantissa = strip_zeros(s.substr(0, e));
+    std::string digits = s.substr(e + 2);
+    while (digits.size() < 3) digits = "0" + digits;
+    return mantissa + "e" + s[e + 1] + digits;
+  }
+  int decimals = std::fabs(x) >= 1 ? 5 - k : 6 - k;
+  std::snprintf(text, sizeof text, "%.*f", decimals, x);
+  return strip_zeros(text);
+}
+
+TEST(NumberFormat, Table) {
+  struct Case { double x; const char* text; };
+  const Case cases[] = {
+      {1, "1"}, {-2.25, "-2.25"}, {3.14159265, "3.14159"}, {100, "100"}, {0.1, "0.1"},
+      {0.00005, "0.00005"}, {0.000001, "1e-006"}, {1234567, "1.23457e+006"},
+      {9999999, "1e+007"}, {999999.7, "1000000"}, {-0.0, "0"}, {0.0, "0"},
+      {0.00001, "0.00001"}, {std::nextafter(0.00001, 0.0), "1e-005"},
+      {std::nextafter(1.0, 0.0), "1"}, {std::nextafter(1.0, 2.0), "1"},
+      {999999.5, "1000000"}, {999999.4, "999999"}, {1000000, "1e+006"},
+      {std::nextafter(1000000.0, 0.0), "1000000"}, {-1000000, "-1e+006"},
+      {0.1234567, "0.123457"}, {2.5, "2.5"}, {-90, "-90"}, {1e100, "1e+100"},
+      {1.5e-300, "1.5e-300"}, {123456.5, "123456"}, {0.0000999999, "0.0000999999"},
+      {2147483647.0, "2.14748e+009"}, {5e-324, "4.94066e-324"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatted(c.x), c.text) << c.x;
+}
+
+TEST(NumberFormat, ReferenceAgreesWithTable) {
+  EXPECT_EQ(reference(999999.7), "1000000");
+  EXPECT_EQ(reference(0.000001), "1e-006");
+  EXPECT_EQ(reference(0.00001), "0.00001");
+}
+
+TEST(NumberFormat, MatchesReferenceOnRandomDoubles) {
+  std::mt19937_64 random(12345);
+  for (int i = 0; i < 200000; ++i) {
+    uint64_t bits = random();
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (!std::isfinite(x)) continue;
+    ASSERT_EQ(formatted(x), reference(x)) << bits;
+  }
+}
+
+// Short decimals and values near the boundaries, where ties and carries live.
+TEST(NumberFormat, MatchesReferenceOnShortDecimalsAndBoundaries) {
+  std::mt19937_64 random(777);
+  std::uniform_int_distribution<int> digits(1, 9), exponent(-9, 9), sign(0, 1);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = sign(random) ? "-" : "";
+    int length = digits(random);
+    for (int d = 0; d < length; ++d) text += static_cast<char>('0' + random() % 10);
+    text += ".";
+    for (int d = 0; d < digits(random) % 4; ++d) text += static_cast<char>('0' + random() % 10);
+    text += "5e" + std::to_string(exponent(random));
+    double x = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(formatted(x), reference(x)) << text;
+  }
+  for (double boundary : {1e-5, 1e-4, 1e-3, 1e-2, 0.1, 1.0, 10.0, 1e5, 999999.5, 1e6}) {
+    double x = boundary;
+    for (int step = 0; step < 50; ++step) x = std::nextafter(x, 0.0);
+    for (int step = 0; step < 100; ++step, x = std::nextafter(x, 1e300)) {
+      ASSERT_EQ(formatted(x), reference(x)) << x;
+      ASSERT_EQ(formatted(-x), reference(-x)) << x;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// Old-syntax scanner. The rules below are tried in order; the longest match
+// wins, and among matches of the same length the earlier rule.
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fatal.h"
+#include "grammar.hh"
+#include "scanner.h"
+#include "translation.h"
+
+namespace {
+
+[[noreturn]] void scanner_failure(const char* message) {
+  throw Fatal{std::string(message) + "\n", 1};
+}
+
+// Drops carriage returns wherever they stand; a byte 26, the end-of-file mark
+// of old text files, ends the text. Returns the number of bytes kept.
+size_t clean_block(Scanner& s, char* begin, size_t length) {
+  char* end = begin + length;
+  if (char* eof_mark = static_cast<char*>(std::memchr(begin, 26, length))) {
+    s.input_ended = true;
+    end = eof_mark;
+  }
+  char* cr = static_cast<char*>(std::memchr(begin, '\r', static_cast<size_t>(end - begin)));
+  if (cr == nullptr) return static_cast<size_t>(end - begin);
+  char* out = cr;
+  for (char* p = cr; p < end; ++p)
+    if (*p != '\r') *out++ = *p;
+  return static_cast<size_t>(out - begin);
+}
+
+// Reads up to kReadSize bytes behind the valid data; 0 once the input has ended.
+size_t read_block(Scanner& s) {
+  while (!s.input_ended) {
+    size_t got = std::fread(s.limit, 1, kReadSize, s.in);
+    if (got == 0) {
+      if (std::ferror(s.in)) scanner_failure("read() in flex scanner failed");
+      s.input_ended = true;
+      break;
+    }
+    size_t kept = clean_block(s, s.limit, got);
+    s.limit += kept;
+    *s.limit = '\0';
+    if (kept > 0) return kept;
+  }
+  *s.limit = '\0';
+  return 0;
+}
+
+// The automaton needs a character beyond the valid data. When the next read
+// would not fit, the unfinished token moves to the front of the area first.
+// Returns 0 when more data has arrived.
+int fill_for_match(Scanner& s) {
+  if (s.limit - s.area >= kMoveThreshold) {
+    ptrdiff_t keep = s.limit - s.token;
+    if (keep > kLongestToken) scanner_failure("flex input buffer overflowed");
+    if (s.token > s.area) s.before_area = s.token[-1];
+    ptrdiff_t shift = s.token - s.area;
+    std::memmove(s.area, s.token, static_cast<size_t>(keep));
+    s.cursor -= shift;
+    s.marker -= shift;
+    s.token = s.area;
+    s.limit -= shift;
+    *s.limit = '\0';
+  }
+  return read_block(s) > 0 ? 0 : 1;
+}
+
+// Makes data available for direct reading; false at end of input.
+bool fill_for_read(Scanner& s) {
+  if (s.cursor < s.limit) return true;
+  if (s.input_ended) return false;
+  if (s.cursor > s.area) s.before_area = s.cursor[-1];
+  s.cursor = s.token = s.marker = s.limit = s.area;
+  return read_block(s) > 0;
+}
+
+std::string& next_text(Scanner& s) {
+  std::string& text = s.texts[s.next_text];
+  s.next_text = (s.next_text + 1) % kTextRing;
+  return text;
+}
+
+int name_token(Scanner& s) {
+  std::string& text = next_text(s);
+  text.assign(s.token, static_cast<size_t>(s.cursor - s.token));
+  s.token_value.text = text.c_str();
+  return NAME;
+}
+
+// Decimal digits with an optional sign; values beyond 32 bits wrap around.
+int32_t parse_integer(const char* p, const char* end) {
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  uint32_t value = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) value = value * 10 + static_cast<uint32_t>(*p - '0');
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+int integer_token(Scanner& s) {
+  s.token_value.integer = parse_integer(s.token, s.cursor);
+  return INTEGER;
+}
+
+// Exact decimal-to-double conversion; out-of-range texts give what strtod
+// gives (infinity, or a denormal or zero).
+int float_token(Scanner& s) {
+  const char* p = s.token;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  double value = 0;
+  auto [end, error] = std::from_chars(p, s.cursor, value);
+  if (error != std::errc() || end != s.cursor) {
+    std::string text(p, static_cast<const char*>(s.cursor));
+    value = std::strtod(text.c_str(), nullptr);
+  }
+  s.token_value.real = negative ? -value : value;
+  return FLOAT;
+}
+
+// The comment from "/*" to the first "*/" goes to the sink unchanged,
+// followed by one line end.
+void copy_comment(Translation& t) {
+  Scanner& s = t.scanner;
+  put_bytes(t.sink, "/*", 2);
+  while (fill_for_read(s)) {
+    char* star = static_cast<char*>(std::memchr(s.cursor, '*', static_cast<size_t>(s.limit - s.cursor)));
+    char* stop = star == nullptr ? s.limit : star + 1;
+    put_bytes(t.sink, s.cursor, static_cast<size_t>(stop - s.cursor));
+    s.cursor = stop;
+    if (star == nullptr) continue;
+    int next = read_char(t);
+    if (next == '/') {
+      put_char(t.sink, '/');
+      break;
+    }
+    if (next < 0) break;
+    unread_char(t, next);  // so that "**/" still ends the comment
+  }
+  put_newline(t.sink);
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// A line marker: an integer, then optionally a file name in double quotes.
+void apply_line_marker(Translation& t, const std::string& text) {
+  const char* p = text.c_str();
+  const char* end = p + text.size();
+  while (p < end && is_blank(*p)) ++p;
+  const char* number = p;
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  if (p == end || *p < '0' || *p > '9') return;
+  while (p < end && *p >= '0' && *p <= '9') ++p;
+  t.current_line = parse_integer(number, p);
+  while (p < end && is_blank(*p)) ++p;
+  if (p < end && *p == '"' && p + 1 < end && p[1] != '"') {
+    const char* name = p + 1;
+    const char* close = static_cast<const char*>(std::memchr(name, '"', static_cast<size_t>(end - name)));
+    t.current_file_name.assign(name, close == nullptr ? end : close);
+  } else if (text.find('"') != std::string::npos) {
+    t.current_file_name = "stdin";
+  }
+}
+
+// The rest of a line that begins with '#'. The line end is pushed back so
+// that the token after it is at line start again.
+int read_hash_line(Translation& t) {
+  Scanner& s = t.scanner;
+  std::string& line = next_text(s);
+  line.clear();
+  while (fill_for_read(s)) {
+    char* newline = static_cast<char*>(std::memchr(s.cursor, '\n', static_cast<size_t>(s.limit - s.cursor)));
+    char* stop = newline == nullptr ? s.limit : newline;
+    line.append(s.cursor, stop);
+    s.cursor = stop;
+    if (newline != nullptr) break;
+  }
+  apply_line_marker(t, line);
+  s.token_value.text = line.c_str();
+  return HASHLINE;
+}
+
+}  // namespace
+
+void open_scanner(Scanner& s, std::FILE* in) {
+  s.in = in;
+  s.cursor = s.marker = s.token = s.limit = s.area;
+  s.area[0] = '\0';
+  s.input_ended = false;
+  s.before_area = '\n';
+}
+
+int read_char(Translation& t) {
+  Scanner& s = t.scanner;
+  if (!fill_for_read(s)) return -1;
+  return static_cast<unsigned char>(*s.cursor++);
+}
+
+void unread_char(Translation& t, int ch) {
+  Scanner& s = t.scanner;
+  if (s.cursor == s.area) {
+    if (s.limit == s.area + kAreaSize) scanner_failure("flex scanner push-back overflow");
+    std::memmove(s.area + 1, s.area, static_cast<size_t>(s.limit - s.area));
+    ++s.limit;
+    *s.limit = '\0';
+    ++s.cursor;
+  }
+  *--s.cursor = static_cast<char>(ch);
+}
+
+int next_token(Translation& t) {
+  Scanner& s = t.scanner;
+  for (;;) {
+    s.token = s.marker = s.cursor;
+    /*!re2c
+      re2c:api:style = free-form;
+      re2c:define:YYCTYPE = "unsigned char";
+      re2c:define:YYCURSOR = "s.cursor";
+      re2c:define:YYMARKER = "s.marker";
+      re2c:define:YYLIMIT = "s.limit";
+      re2c:define:YYFILL = "fill_for_match(s) == 0";
+      re2c:eof = 0;
+
+      sign     = [+-];
+      digits   = [0-9]+;
+      exponent = [Ee] sign? digits;
+      name     = [A-Za-z/] [A-Za-z0-9_./-]*;
+
+      "\t"          { put_char(t.sink, '\t'); continue; }
+      "\n"          { continue; }
+      " "           { continue; }
+      "#"           { char before = s.token > s.area ? s.token[-1] : s.before_area;
+                      if (before == '\n') return read_hash_line(t);
+                      return '#'; }
+      "/*"          { copy_comment(t); continue; }
+
+      "adaptive"    { return ADAPTIVE; }
+      "aperture"    { return APERTURE; }
+      "background"  { return BACKGROUND; }
+      "blotch"      { return BLOTCH; }
+      "box"         { return BOX; }
+      "bump"        { return BUMP; }
+      "checker"     { return CHECKER; }
+      "cone"        { return CONE; }
+      "contrast"    { return CONTRAST; }
+      "cutoff"      { return CUTOFF; }
+      "cylinder"    { return CYLINDER; }
+      "defend"      { return DEFEND; }
+      "define"      { return DEFINE; }
+      "directional" { return DIRECTIONAL; }
+      "endfile"     { return ENDFILE; }
+      "extended"    { return EXTENDED; }
+      "eyep"        { return EYEP; }
+      "fbm"         { return FBM; }
+      "fbmbump"     { return FBMBUMP; }
+      "focaldist"   { return FOCALDIST; }
+      "fog"         { return FOG; }
+      "fov"         { return FOV; }
+      "gloss"       { return GLOSS; }
+      "grid"        { return GRID; }
+      "heightfield" { return HEIGHTFIELD; }
+      "jittered"    { return JITTERED; }
+      "light"       { return LIGHT; }
+      "list"        { return LIST; }
+      "lookp"       { return LOOKP; }
+      "marble"      { return MARBLE; }
+      "maxdepth"    { return MAXDEPTH; }
+      "mist"        { return MIST; }
+      "object"      { return OBJECT; }
+      "outfile"     { return OUTFILE; }
+      "plane"       { return PLANE; }
+      "point"       { return POINT; }
+      "poly"        { return POLY; }
+      "resolution"  { return RESOLUTION; }
+      "rotate"      { return ROTATE; }
+      "samples"     { return SAMPLES; }
+      "scale"       { return SCALE; }
+      "screen"      { return SCREEN; }
+      "sphere"      { return SPHERE; }
+      "superq"      { return SUPERQ; }
+      "surface"     { return SURFACE; }
+      "texture"     { return TEXTURE; }
+      "transform"   { return TRANSFORM; }
+      "translate"   { return TRANSLATE; }
+      "triangle"    { return TRIANGLE; }
+      "up"          { return UP; }
+      "wood"        { return WOOD; }
+
+      name                               { return name_token(s); }
+      sign? digits                       { return integer_token(s); }
+      sign? digits "." [0-9]* exponent?  { return float_token(s); }
+      sign? "." digits exponent?         { return float_token(s); }
+      sign? digits exponent              { return float_token(s); }
+      [^\n\x00]                          { return static_cast<unsigned char>(*s.token); }
+
+      *             { scanner_failure("no match in flex scanner - possible NULL in input"); }
+      $             { return 0; }
+    */
+  }
+}

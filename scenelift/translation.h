@@ -1,0 +1,24 @@
+#pragma once
+// Everything one run of the translator works on.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "scanner.h"
+#include "sink.h"
+
+struct Translation {
+  OutputSink sink;
+  Scanner scanner;
+  std::string current_file_name;  // from the last '#' line marker; empty: "stdin"
+  int32_t current_line = 0;
+  std::FILE* err = nullptr;
+  void* parser_stack = nullptr;  // the engine's grown stacks, freed if a run unwinds
+};
+
+// The parse engine: 0 accepted, 1 syntax error, 2 stack overflow.
+int parse_scene(Translation& t);
+
+// "scenelift: FILE, line N: MESSAGE \n" on the error stream.
+void report_parse_error(Translation& t, const char* message);
