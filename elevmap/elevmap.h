@@ -1,0 +1,13 @@
+// The height-field builder: an ASCII height list, one number per line, in;
+// the binary .hf file out.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// One whole run. `args` are the command-line arguments after the program
+// name. Returns the exit status: 0 at the end of the input, 1 for the help
+// text, empty input, a line that does not convert or a failed write.
+int run_elevmap(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+                std::FILE* err);

@@ -1,0 +1,121 @@
+// Whole runs in-process: failed writes, and a large run through several
+// input and output blocks. The edge cases of the input format are golden
+// cases under tests/cases/elevmap.
+#include "elevmap.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "test_files.h"
+
+namespace {
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+RunResult run_with(const std::vector<std::string>& args, const std::string& input,
+                   std::FILE* out) {
+  std::FILE* in = file_holding(input);
+  std::FILE* err = std::tmpfile();
+  int status = run_elevmap(args, in, out, err);
+  RunResult result{status, "", whole_file(err)};
+  std::fclose(in);
+  std::fclose(err);
+  return result;
+}
+
+RunResult run_to_file(const std::vector<std::string>& args, const std::string& input) {
+  std::FILE* out = std::tmpfile();
+  RunResult result = run_with(args, input, out);
+  result.out = whole_file(out);
+  std::fclose(out);
+  return result;
+}
+
+RunResult run_to_full_device(const std::vector<std::string>& args, const std::string& input) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (full == nullptr) {
+    return {-1, "", "cannot open /dev/full"};
+  }
+  RunResult result = run_with(args, input, full);
+  std::fclose(full);
+  return result;
+}
+
+std::string no_space_report() {
+  return std::string("write: ") + std::strerror(ENOSPC) + "\n";
+}
+
+std::string le32(std::uint32_t item) {
+  const char bytes[4] = {static_cast<char>(item), static_cast<char>(item >> 8),
+                         static_cast<char>(item >> 16), static_cast<char>(item >> 24)};
+  return std::string(bytes, 4);
+}
+
+// Heights "k.5" for k = 0 .. count-1, behind the size line.
+std::string height_list(int count) {
+  std::string input = std::to_string(count) + "\n";
+  for (int k = 0; k < count; ++k) {
+    input += std::to_string(k % 1000) + ".5\n";
+  }
+  return input;
+}
+
+TEST(ElevmapRun, LargeInputCrossesBlocks) {
+  const int count = 700000;  // several input and output blocks
+  RunResult result = run_to_file({}, height_list(count));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  ASSERT_EQ(result.out.size(), 4u + 4u * count);
+  EXPECT_EQ(result.out.substr(0, 4), le32(count));
+  for (int k : {0, 1, 262143, 262144, 699999}) {
+    float expected = static_cast<float>(k % 1000) + 0.5f;
+    EXPECT_EQ(result.out.substr(4 + 4 * k, 4), le32(std::bit_cast<std::uint32_t>(expected)))
+        << "height " << k;
+  }
+}
+
+TEST(ElevmapRun, FailedFinalFlushIsReported) {
+  RunResult result = run_to_full_device({}, "2\n0\n1\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, no_space_report());
+}
+
+TEST(ElevmapRun, FormatErrorThenFailedFlushReportsBoth) {
+  RunResult result = run_to_full_device({}, "2\n0\nbad\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "format error line 3\n" + no_space_report());
+}
+
+TEST(ElevmapRun, FailedBlockWriteStopsTheRunAtOnce) {
+  // The output passes a whole block long before the bad last line, so a
+  // run that notices the failed block write never reaches that line.
+  RunResult result = run_to_full_device({}, height_list(700000) + "bad\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, no_space_report());
+}
+
+TEST(ElevmapRun, HelpThatCannotBeWrittenIsReported) {
+  RunResult result = run_to_full_device({"-h"}, "3\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, no_space_report());
+}
+
+TEST(ElevmapRun, HelpIgnoresTheInput) {
+  RunResult result = run_to_file({""}, "3\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "Convert ascii file to .hf file for Lumora.\n\n"
+            "usage:  elevmap < infile > outfile\n\n");
+  EXPECT_EQ(result.err, "");
+}
+
+}  // namespace

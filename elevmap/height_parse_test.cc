@@ -1,0 +1,209 @@
+// Conversions compared with sscanf on the same text: the result (one item
+// or not) and, for heights, every bit of the float.
+#include "height_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Scanned {
+  bool converted;
+  std::uint32_t bits;
+};
+
+// What sscanf makes of the line, read as the C string fgets would leave.
+Scanned scanf_height(const std::string& line) {
+  std::string c_text = line.substr(0, 4095);
+  float value = 0;
+  bool converted = std::sscanf(c_text.c_str(), "%g", &value) == 1;
+  return {converted, converted ? std::bit_cast<std::uint32_t>(value) : 0u};
+}
+
+Scanned our_height(const std::string& line) {
+  float value = 0;
+  bool converted = parse_height(line, value);
+  return {converted, converted ? std::bit_cast<std::uint32_t>(value) : 0u};
+}
+
+// Also checks the fast path on its own: whenever it answers, it must agree.
+void expect_same_as_scanf(const std::string& line) {
+  Scanned expected = scanf_height(line);
+  Scanned actual = our_height(line);
+  ASSERT_EQ(actual.converted, expected.converted) << "line [" << line << "]";
+  if (expected.converted) {
+    ASSERT_EQ(actual.bits, expected.bits) << "line [" << line << "]";
+  }
+  float fast = 0;
+  if (parse_plain_decimal(line, fast)) {
+    ASSERT_TRUE(expected.converted) << "line [" << line << "]";
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), expected.bits) << "line [" << line << "]";
+  }
+}
+
+TEST(HeightParse, TrickyLinesMatchScanf) {
+  const std::vector<std::string> lines = {
+      "0\n", "1\n", "-1\n", "2.5\n", "+2.5\n", "-0\n", "-0.0\n", "+0\n", "  \t 3.25\n",
+      "\v\f\r4\n", "1.5 2.5\n", "1.5\r\n", "1.\n", ".5\n", "-.5\n", "+.5e1\n", ".\n", "-.\n",
+      "+\n", "-\n", "\n", "", " \n", "\r\n", "e5\n", ".e1\n", "1e\n", "1e+\n", "1e-\n",
+      "1e+x\n", "1E5\n", "1e-5\n", "1.5.2\n", "12abc\n", "1,5\n", "1_0\n",
+      // hexadecimal forms, including "0x" alone, which sscanf refuses
+      "0x\n", "0x1p3\n", "0X1.8P1\n", "0x.8\n", "0x.p1\n", "0x1p\n", "-0x10\n", "0xg\n",
+      "0x1.fffffep127\n", "0x1.ffffffp127\n", "0x1p-149\n", "0x1p-150\n",
+      // infinities and NaNs, with payloads that sscanf drops
+      "inf\n", "INF\n", "-Inf\n", "infinity\n", "-INFINITY\n", "infinit\n", "infx\n",
+      "in\n", "nan\n", "-nan\n", "NaN\n", "nan(123)\n", "nan(0x7fffff)\n", "nan(\n",
+      "nanx\n", "n\n", "+nan\n",
+      // range limits of single precision
+      "3.4028234663852886e38\n", "3.4028235677973366e38\n", "3.4028235677973367e38\n",
+      "1e38\n", "1e39\n", "-1e39\n", "1e-38\n", "1e-40\n", "1e-45\n", "7e-46\n", "1e-46\n",
+      "1.4012984643248170e-45\n", "7.0064923216240854e-46\n", "7.0064923216240862e-46\n",
+      "1e-50\n", "0e999999999999999\n", "1e999999999999999999\n", "1e-999999999999999999\n",
+      // exactly half-way between 1 and the next float, and a hair above:
+      // rounding through double would give 1 for both
+      "1.000000059604644775390625\n", "1.00000005960464477539062500001\n",
+      "16777217\n", "16777217.000000001\n", "33554435\n",
+      std::string("1.5\0002", 5), std::string("\0001", 2), std::string(4094, ' ') + "9\n",
+      std::string(4000, '0') + "1.25\n", "0." + std::string(200, '0') + "1e210\n",
+      std::string(300, '9') + "\n", "1" + std::string(60, '0') + "e-60\n",
+  };
+  for (const std::string& line : lines) {
+    expect_same_as_scanf(line);
+  }
+}
+
+TEST(HeightParse, RoundsDecimalTextOnceToFloat) {
+  float value = 0;
+  ASSERT_TRUE(parse_height("1.00000005960464477539062500001\n", value));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(value), 0x3f800001u);
+  ASSERT_TRUE(parse_height("1.000000059604644775390625\n", value));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(value), 0x3f800000u);  // tie: even
+}
+
+TEST(HeightParse, OrdinaryNumbersTakeTheFastPath) {
+  for (const char* line : {"0\n", "123.4567\n", "-0.0001\n", "  12\r\n", "1e5\n", "2.5 7\n"}) {
+    float value = 0;
+    EXPECT_TRUE(parse_plain_decimal(line, value)) << line;
+  }
+  for (const char* line : {"0x10\n", "inf\n", "1e\n", "12abc\n", "\n", "1e60\n"}) {
+    float value = 0;
+    EXPECT_FALSE(parse_plain_decimal(line, value)) << line;
+  }
+}
+
+std::string random_digits(std::mt19937& random, std::size_t count) {
+  std::string digits;
+  for (std::size_t i = 0; i < count; ++i) {
+    digits += static_cast<char>('0' + random() % 10);
+  }
+  return digits;
+}
+
+// Numbers built from random parts: blanks, signs, digit runs, points,
+// exponents near and far outside the float range, and trailing text.
+std::string random_number_line(std::mt19937& random) {
+  static const char* const leads[] = {"", "", "", " ", "\t", "  ", "\r", "\v"};
+  static const char* const signs[] = {"", "", "-", "+", "--", "+-"};
+  static const char* const tails[] = {"\n", "\n", "\n", "", "\r\n", " 2\n", "x\n", "e\n",
+                                      ".\n", "e+\n", ".5\n", "p1\n", ",1\n", "\t\n"};
+  std::string line = leads[random() % 8];
+  line += signs[random() % 6];
+  std::size_t length_kind = random() % 10;
+  std::size_t int_digits = length_kind < 8 ? random() % 9 : random() % 60;
+  line += random_digits(random, int_digits);
+  if (random() % 3 != 0) {
+    line += '.';
+    line += random_digits(random, length_kind < 8 ? random() % 9 : random() % 60);
+  }
+  if (random() % 3 == 0) {
+    line += random() % 2 ? 'e' : 'E';
+    line += signs[random() % 4];
+    int exponent = random() % 8 == 0 ? static_cast<int>(random() % 100000)
+                                     : static_cast<int>(random() % 60);
+    line += random() % 20 == 0 ? std::string() : std::to_string(exponent);
+  }
+  line += tails[random() % 14];
+  return line;
+}
+
+// Lines of random characters from the ones that matter to number syntax.
+std::string random_junk_line(std::mt19937& random) {
+  static const char alphabet[] = "0123456789..++--eExXpPiInNfFaAtTyY() \t\r\n";
+  std::string line;
+  std::size_t length = random() % 16;
+  for (std::size_t i = 0; i < length; ++i) {
+    line += alphabet[random() % (sizeof alphabet - 1)];
+  }
+  if (random() % 30 == 0) {
+    line.insert(random() % (line.size() + 1), 1, '\0');
+  }
+  return line + "\n";
+}
+
+// Decimal text at, just below and just above the half-way point between
+// two neighbouring floats, where a wrong rounding would show.
+std::string random_halfway_line(std::mt19937& random) {
+  float low = std::bit_cast<float>(static_cast<std::uint32_t>(random() % 0x7f7fffffu));
+  float high = std::nextafter(low, std::numeric_limits<float>::infinity());
+  double halfway = (static_cast<double>(low) + static_cast<double>(high)) / 2;  // exact
+  char text[128];
+  std::snprintf(text, sizeof text, "%.*e", static_cast<int>(random() % 40), halfway);
+  std::string line = text;
+  std::size_t mantissa_end = line.find('e');
+  switch (random() % 3) {
+    case 0: break;
+    case 1: line.insert(mantissa_end, "000000000000000000001"); break;
+    case 2: if (line[mantissa_end - 1] > '0') --line[mantissa_end - 1]; break;
+  }
+  return line + "\n";
+}
+
+TEST(HeightParse, RandomLinesMatchScanf) {
+  std::mt19937 random(4097);
+  for (int i = 0; i < 200000; ++i) {
+    expect_same_as_scanf(random_number_line(random));
+    expect_same_as_scanf(random_junk_line(random));
+    expect_same_as_scanf(random_halfway_line(random));
+  }
+}
+
+TEST(GridSize, ConvertsLikeScanfPercentD) {
+  struct Case {
+    std::string line;
+    bool converted;
+    std::int32_t size;
+  };
+  const std::vector<Case> cases = {
+      {"3\n", true, 3},          {"64.9\n", true, 64},     {"  +17 x\n", true, 17},
+      {"-5\n", true, -5},        {"0x10\n", true, 0},      {"4097\r\n", true, 4097},
+      {"abc\n", false, 0},       {"\n", false, 0},         {"", false, 0},
+      {"+\n", false, 0},         {" \t\n", false, 0},      {std::string("\0003\n", 3), false, 0},
+      {"2147483647\n", true, 2147483647},
+  };
+  for (const Case& c : cases) {
+    std::int32_t size = -99;
+    ASSERT_EQ(parse_grid_size(c.line, size), c.converted) << "[" << c.line << "]";
+    if (c.converted) {
+      EXPECT_EQ(size, c.size) << "[" << c.line << "]";
+    }
+  }
+  // Out of range: whatever the library's sscanf makes of it.
+  for (const char* line : {"2147483648\n", "4294967297\n", "-2147483649\n",
+                           "99999999999999999999999\n"}) {
+    int expected = 0;
+    ASSERT_EQ(std::sscanf(line, "%d", &expected), 1);
+    std::int32_t size = 0;
+    ASSERT_TRUE(parse_grid_size(line, size));
+    EXPECT_EQ(size, expected) << line;
+  }
+}
+
+}  // namespace

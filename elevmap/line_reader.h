@@ -1,0 +1,29 @@
+// Reads standard input in large blocks and hands out the same pieces that
+// fgets with a 4096-byte buffer would return, one at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+// Longest piece one read delivers: the buffer is 4096 bytes and the last
+// one holds the terminating zero.
+inline constexpr std::size_t line_piece_limit = 4095;
+
+struct LineReader {
+  std::FILE* in = nullptr;
+  std::vector<char> block;  // allocated once; memory stays constant
+  std::size_t start = 0;    // first byte not handed out yet
+  std::size_t end = 0;      // one past the last byte read
+  bool input_done = false;  // end of file or a read error was seen
+};
+
+// block_size must exceed line_piece_limit so that a refill always makes room.
+LineReader make_line_reader(std::FILE* in, std::size_t block_size = 1 << 20);
+
+// Sets `piece` to the next piece: up to and including the next line feed,
+// but never more than line_piece_limit bytes; the last piece of the input
+// may lack the line feed. Returns false at the end of input. The view stays
+// valid until the next call. Zero bytes are passed through like any other.
+bool read_line_piece(LineReader& reader, std::string_view& piece);

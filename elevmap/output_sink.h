@@ -1,0 +1,45 @@
+// Buffers the .hf output in large blocks and writes each 4-byte item in
+// little-endian byte order, whatever the host's own order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+// Thrown when the stream does not take a whole block; carries errno as the
+// failed write left it.
+struct OutputWriteError {
+  int error_number;
+};
+
+struct OutputSink {
+  std::FILE* out = nullptr;
+  std::vector<unsigned char> block;  // allocated once
+  std::size_t used = 0;
+};
+
+// block_size must be at least 4.
+OutputSink make_output_sink(std::FILE* out, std::size_t block_size = 1 << 20);
+
+// Hands the buffered bytes to the stream. Throws OutputWriteError.
+void write_block(OutputSink& sink);
+
+// Writes what is left and flushes the stream itself, so that a failure
+// that only shows at the very end is caught too. Throws OutputWriteError.
+void finish_output(OutputSink& sink);
+
+inline void put_le32(OutputSink& sink, std::uint32_t item) {
+  if (sink.block.size() - sink.used < 4) {
+    write_block(sink);
+  }
+  unsigned char* bytes = sink.block.data() + sink.used;
+  bytes[0] = static_cast<unsigned char>(item);
+  bytes[1] = static_cast<unsigned char>(item >> 8);
+  bytes[2] = static_cast<unsigned char>(item >> 16);
+  bytes[3] = static_cast<unsigned char>(item >> 24);
+  sink.used += 4;
+}
+
+void put_int32(OutputSink& sink, std::int32_t value);
+void put_float32(OutputSink& sink, float value);
