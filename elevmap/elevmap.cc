@@ -29,7 +29,7 @@ void report_format_error(std::FILE* err, std::int32_t line_number) {
 // failed write throws OutputWriteError.
 int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
   std::string_view line;
-  if (!read_line_piece(reader, line)) {
+  if (!next_line_piece(reader, line)) {
     std::fputs("premature eof on stdin\n", err);
     return 1;
   }
@@ -44,7 +44,7 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
   // as such a counter does, instead of being undefined.
   std::uint32_t line_number = 1;
   float height = 0;
-  while (read_line_piece(reader, line)) {
+  while (next_line_piece(reader, line)) {
     ++line_number;
     if (!parse_height(line, height)) {
       report_format_error(err, static_cast<std::int32_t>(line_number));

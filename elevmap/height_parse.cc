@@ -1,5 +1,7 @@
 #include "height_parse.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -14,13 +16,6 @@ bool is_c_space(char c) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-const char* skip_digits(const char* p, const char* end) {
-  while (p < end && is_digit(*p)) {
-    ++p;
-  }
-  return p;
-}
 
 // The line as fgets leaves it in its buffer: zero-terminated, and cut at an
 // inner zero byte as any C string would be.
@@ -49,6 +44,52 @@ bool parse_grid_size(std::string_view line, std::int32_t& size) {
   return true;
 }
 
+namespace {
+
+// Digits of a plain decimal number, gathered while it is scanned.
+struct DecimalDigits {
+  std::uint64_t mantissa = 0;  // all digits as one integer (if count <= 19)
+  int count = 0;               // digits seen, leading zeros included
+  int exponent = 0;            // value = mantissa * 10^exponent
+};
+
+// 19 decimal digits always fit in 64 bits; longer runs wrap harmlessly and
+// are then never used, as count tells.
+const char* gather_digits(const char* p, const char* end, DecimalDigits& digits) {
+  const char* first = p;
+  for (; p < end && is_digit(*p); ++p) {
+    digits.mantissa = digits.mantissa * 10 + static_cast<unsigned>(*p - '0');
+  }
+  digits.count += static_cast<int>(p - first);
+  return p;
+}
+
+// Clinger's fast path: a mantissa of at most 2^24 and a power of ten of at
+// most 10^10 are both exact floats, so one float multiplication or division
+// rounds the exact value once, to nearest, as strtof does. Needs float
+// arithmetic to be carried out in single precision.
+bool exact_float_product(const DecimalDigits& digits, float& magnitude) {
+  static constexpr float powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+  if (digits.count > 19 || digits.mantissa > (std::uint64_t{1} << 24) || digits.exponent < -10 ||
+      digits.exponent > 10) {
+    return false;
+  }
+  float exact_mantissa = static_cast<float>(digits.mantissa);
+  magnitude = digits.exponent < 0 ? exact_mantissa / powers_of_ten[-digits.exponent]
+                                  : exact_mantissa * powers_of_ten[digits.exponent];
+  return true;
+#else
+  (void)digits;
+  (void)magnitude;
+  (void)powers_of_ten;
+  return false;
+#endif
+}
+
+}  // namespace
+
 bool parse_plain_decimal(std::string_view line, float& height) {
   const char* p = line.data();
   const char* end = p + line.size();
@@ -61,38 +102,47 @@ bool parse_plain_decimal(std::string_view line, float& height) {
     ++p;
   }
   const char* number = p;
-  p = skip_digits(p, end);
-  bool has_digits = p != number;
+  DecimalDigits digits;
+  p = gather_digits(p, end, digits);
   if (p < end && *p == '.') {
     const char* fraction = p + 1;
-    p = skip_digits(fraction, end);
-    has_digits = has_digits || p != fraction;
+    p = gather_digits(fraction, end, digits);
+    digits.exponent = -static_cast<int>(p - fraction);
   }
-  if (!has_digits) {
+  if (digits.count == 0) {
     return false;
   }
   if (p < end && (*p == 'e' || *p == 'E')) {
     const char* exponent = p + 1;
+    bool exponent_negative = false;
     if (exponent < end && (*exponent == '+' || *exponent == '-')) {
+      exponent_negative = *exponent == '-';
       ++exponent;
     }
-    p = skip_digits(exponent, end);
+    int exponent_value = 0;
+    for (p = exponent; p < end && is_digit(*p); ++p) {
+      // Capped: anything this large is far out of range either way.
+      exponent_value = std::min(exponent_value * 10 + (*p - '0'), 100000);
+    }
     if (p == exponent) {
       return false;  // "1e", "1e+x": rare, left to the library
     }
+    digits.exponent += exponent_negative ? -exponent_value : exponent_value;
   }
   // Only a character that cannot continue any number form may follow;
   // "0x", "1.5.2" or "12abc" go the slow way.
   if (p < end && *p != '\0' && !is_c_space(*p)) {
     return false;
   }
-  // from_chars gives the float nearest to the decimal text, rounded once,
-  // as the library's strtof does. It reports values out of the float range
-  // as errors: those, too, are left to the library.
   float magnitude = 0;
-  auto [stop, error] = std::from_chars(number, p, magnitude, std::chars_format::general);
-  if (error != std::errc() || stop != p) {
-    return false;
+  if (!exact_float_product(digits, magnitude)) {
+    // from_chars gives the float nearest to the decimal text, rounded once,
+    // as the library's strtof does. It reports values out of the float
+    // range as errors: those, too, are left to the library.
+    auto [stop, error] = std::from_chars(number, p, magnitude, std::chars_format::general);
+    if (error != std::errc() || stop != p) {
+      return false;
+    }
   }
   // Negating is exact, and rounding to nearest is symmetric, so the sign
   // can be applied afterwards; "-0" stays negative zero.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -27,3 +28,18 @@ LineReader make_line_reader(std::FILE* in, std::size_t block_size = 1 << 20);
 // may lack the line feed. Returns false at the end of input. The view stays
 // valid until the next call. Zero bytes are passed through like any other.
 bool read_line_piece(LineReader& reader, std::string_view& piece);
+
+// The common case inline: a whole line already in the block. Everything
+// else goes to read_line_piece.
+inline bool next_line_piece(LineReader& reader, std::string_view& piece) {
+  const char* first = reader.block.data() + reader.start;
+  std::size_t available = reader.end - reader.start;
+  std::size_t window = available < line_piece_limit ? available : line_piece_limit;
+  if (const void* line_feed = std::memchr(first, '\n', window)) {
+    std::size_t length = static_cast<const char*>(line_feed) - first + 1;
+    piece = std::string_view(first, length);
+    reader.start += length;
+    return true;
+  }
+  return read_line_piece(reader, piece);
+}

@@ -33,7 +33,7 @@ std::vector<std::string> pieces_from_reader(const std::string& input, std::size_
   LineReader reader = make_line_reader(file, block_size);
   std::vector<std::string> pieces;
   std::string_view piece;
-  while (read_line_piece(reader, piece)) {
+  while (next_line_piece(reader, piece)) {
     pieces.emplace_back(piece);
   }
   std::fclose(file);

@@ -1,10 +1,7 @@
 #include "output_sink.h"
 
-#include <bit>
 #include <cerrno>
 #include <stdexcept>
-
-static_assert(sizeof(float) == 4, "the .hf format stores IEEE single precision");
 
 OutputSink make_output_sink(std::FILE* out, std::size_t block_size) {
   if (block_size < 4) {
@@ -34,13 +31,4 @@ void finish_output(OutputSink& sink) {
   if (std::fflush(sink.out) != 0) {
     throw OutputWriteError{errno};
   }
-}
-
-void put_int32(OutputSink& sink, std::int32_t value) {
-  put_le32(sink, static_cast<std::uint32_t>(value));
-}
-
-void put_float32(OutputSink& sink, float value) {
-  // bit_cast keeps every bit, NaN payloads and signs included.
-  put_le32(sink, std::bit_cast<std::uint32_t>(value));
 }

@@ -2,6 +2,7 @@
 // little-endian byte order, whatever the host's own order.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,5 +42,12 @@ inline void put_le32(OutputSink& sink, std::uint32_t item) {
   sink.used += 4;
 }
 
-void put_int32(OutputSink& sink, std::int32_t value);
-void put_float32(OutputSink& sink, float value);
+inline void put_int32(OutputSink& sink, std::int32_t value) {
+  put_le32(sink, static_cast<std::uint32_t>(value));
+}
+
+inline void put_float32(OutputSink& sink, float value) {
+  static_assert(sizeof(float) == 4, "the .hf format stores IEEE single precision");
+  // bit_cast keeps every bit, NaN payloads and signs included.
+  put_le32(sink, std::bit_cast<std::uint32_t>(value));
+}
