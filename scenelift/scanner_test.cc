@@ -1,1 +1,166 @@
+#include "scanner.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fatal.h"
+#include "grammar.hh"
+#include "test_support.h"
+#include "translation.h"
+
+namespace {
+
+std::string describe(int kind, const SemanticValue& value) {
+  static const std::map<int, std::string> keywords = {
+      {SPHERE, "SPHERE"}, {UP, "UP"}, {BOX, "BOX"}, {DEFINE, "DEFINE"}};
+  char number[64];
+  switch (kind) {
+    case 0: return "END";
+    case FLOAT: std::snprintf(number, sizeof number, "%.17g", value.real); return std::string("FLOAT ") + number;
+    case INTEGER: return "INTEGER " + std::to_string(value.integer);
+    case NAME: return std::string("NAME ") + value.text;
+    case HASHLINE: return std::string("HASHLINE ") + value.text;
+  }
+  if (keywords.count(kind)) return keywords.at(kind);
+  return std::string("'") + static_cast<char>(kind) + "'";
+}
+
+struct Scan {
+  std::vector<std::string> tokens;
+  std::string output;  // what the scanner copied by itself
+  std::unique_ptr<Translation> t = std::make_unique<Translation>();
+};
+
+Scan scan(const std::string& input) {
+  Scan s;
+  std::FILE* in = std::tmpfile();
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::rewind(in);
+  std::FILE* out = std::tmpfile();
+  open_sink(s.t->sink, out);
+  open_scanner(s.t->scanner, in);
+  try {
+    for (;;) {
+      int kind = next_token(*s.t);
+      s.tokens.push_back(describe(kind, s.t->scanner.token_value));
+      if (kind == 0) break;
+    }
+    EXPECT_EQ(next_token(*s.t), 0) << "end of input is returned again";
+  } catch (...) {
+    std::fclose(in);
+    std::fclose(out);
+    throw;
+  }
+  flush_sink(s.t->sink);
+  s.output = read_stream(out);
+  std::fclose(in);
+  return s;
+}
+
+using Tokens = std::vector<std::string>;
+
+TEST(Scanner, LongestMatchThenEarliestRule) {
+  struct Case { const char* input; Tokens tokens; };
+  const Case cases[] = {
+      {"", {"END"}},
+      {"sphere spheres Sphere SPHERE", {"SPHERE", "NAME spheres", "NAME Sphere", "NAME SPHERE", "END"}},
+      {"up upper box boxes", {"UP", "NAME upper", "BOX", "NAME boxes", "END"}},
+      {"-3 - 3", {"INTEGER -3", "'-'", "INTEGER 3", "END"}},
+      {"2e3 2E+03 2.e3 .5e-1", {"FLOAT 2000", "FLOAT 2000", "FLOAT 2000", "FLOAT 0.050000000000000003", "END"}},
+      {"1e", {"INTEGER 1", "NAME e", "END"}},
+      {"1.5e+", {"FLOAT 1.5", "NAME e", "'+'", "END"}},
+      {"a-1 1-a", {"NAME a-1", "INTEGER 1", "'-'", "NAME a", "END"}},
+      {"1-2 +.5 12 12.", {"INTEGER 1", "INTEGER -2", "FLOAT 0.5", "INTEGER 12", "FLOAT 12", "END"}},
+      {"1.5.2 .x _a", {"FLOAT 1.5", "FLOAT 0.20000000000000001", "'.'", "NAME x", "'_'", "NAME a", "END"}},
+      {"/tmp/x.pic / a/*b", {"NAME /tmp/x.pic", "NAME /", "NAME a/", "'*'", "NAME b", "END"}},
+      {"4294967297 -2147483648", {"INTEGER 1", "INTEGER -2147483648", "END"}},
+      {"1e999 -1e-999", {"FLOAT inf", "FLOAT -0", "END"}},
+      {"ab\rcd\r\n", {"NAME abcd", "END"}},
+      {"define\x01", {"DEFINE", "'\x01'", "END"}},
+      {"box\x1a box", {"BOX", "END"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scan(c.input).tokens, c.tokens) << c.input;
+}
+
+TEST(Scanner, HashLinesSetThePosition) {
+  Scan s = scan("# 7 \"a.old\" 2\n");
+  EXPECT_EQ(s.tokens, (Tokens{"HASHLINE  7 \"a.old\" 2", "END"}));
+  EXPECT_EQ(s.t->current_line, 7);
+  EXPECT_EQ(s.t->current_file_name, "a.old");
+
+  struct Case { const char* input; int line; const char* file; };
+  const Case cases[] = {
+      {"# 3 \"\"\n", 3, "stdin"},
+      {"#\t-4\t\"\n", -4, "stdin"},
+      {"# 5 x \"y\"\n", 5, "stdin"},
+      {"# 12 foo\n", 12, ""},
+      {"#\n", 0, ""},
+      {"#define ENDCAPS\n", 0, ""},
+      {"# line 9 \"f\"\n", 0, ""},
+      {"# 2 \"a\"\n# \n# 8\n", 8, "a"},
+  };
+  for (const Case& c : cases) {
+    Scan r = scan(c.input);
+    EXPECT_EQ(r.t->current_line, c.line) << c.input;
+    EXPECT_EQ(r.t->current_file_name, c.file) << c.input;
+  }
+}
+
+TEST(Scanner, HashOnlyAtLineStart) {
+  EXPECT_EQ(scan("#define ENDCAPS\n#").tokens, (Tokens{"HASHLINE define ENDCAPS", "HASHLINE ", "END"}));
+  EXPECT_EQ(scan(" # 7").tokens, (Tokens{"'#'", "INTEGER 7", "END"}));
+  EXPECT_EQ(scan("/* c */# 7").tokens, (Tokens{"'#'", "INTEGER 7", "END"}));
+  EXPECT_EQ(scan("box\n#x").tokens, (Tokens{"BOX", "HASHLINE x", "END"}));
+}
+
+TEST(Scanner, TabsAndCommentsAreCopiedAsPassed) {
+  struct Case { const char* input; const char* output; Tokens tokens; };
+  const Case cases[] = {
+      {"up\t up", "\t", {"UP", "UP", "END"}},
+      {"/* a **/up", "/* a **/\n", {"UP", "END"}},
+      {"/* x * y */", "/* x * y */\n", {"END"}},
+      {"/* a /* b */ c", "/* a /* b */\n", {"NAME c", "END"}},
+      {"/*\tmulti\nline*/", "/*\tmulti\nline*/\n", {"END"}},
+      {"/* open", "/* open\n", {"END"}},
+  };
+  for (const Case& c : cases) {
+    Scan s = scan(c.input);
+    EXPECT_EQ(s.output, c.output) << c.input;
+    EXPECT_EQ(s.tokens, c.tokens) << c.input;
+  }
+}
+
+TEST(Scanner, LongTokens) {
+  std::string longest = std::string(kLongestToken, 'n');
+  for (const std::string& prefix : {std::string(), std::string(5000, ' '), std::string(11000, ' ')}) {
+    EXPECT_EQ(scan(prefix + longest + " up").tokens, (Tokens{"NAME " + longest, "UP", "END"}));
+  }
+  try {
+    scan(std::string(20000, 'n'));
+    FAIL() << "no failure";
+  } catch (const Fatal& failure) {
+    EXPECT_EQ(failure.message, "flex input buffer overflowed\n");
+    EXPECT_EQ(failure.status, 1);
+  }
+}
+
+TEST(Scanner, LongCommentsAndHashLinesStream) {
+  std::string body(1000000, 'c');
+  EXPECT_EQ(scan("/*" + body + "*/up").output, "/*" + body + "*/\n");
+  EXPECT_EQ(scan("#" + body + "\nup").tokens, (Tokens{"HASHLINE " + body, "UP", "END"}));
+}
+
+TEST(Scanner, NulByteStopsTheScanner) {
+  try {
+    scan(std::string("ab\0", 3));
+    FAIL() << "no failure";
+  } catch (const Fatal& failure) {
+    EXPECT_EQ(failure.message, "no match in flex scanner - possible NULL in input\n");
+  }
+}
+
+}  // namespace

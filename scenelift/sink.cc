@@ -47,13 +47,6 @@ void* checked_alloc(int32_t bytes) {
   return block;
 }
 
-void* zeroed_alloc(int32_t count, int32_t size) {
-  int64_t bytes = int64_t{count} * size;
-  void* block = checked_alloc(bytes > INT32_MAX ? -1 : static_cast<int32_t>(bytes));
-  std::memset(block, 0, static_cast<size_t>(bytes));
-  return block;
-}
-
 void open_sink(OutputSink& sink, std::FILE* out) {
   sink.out = out;
   sink.block.assign(kBlockSize, '\0');
@@ -120,7 +113,10 @@ void put_vector(OutputSink& sink, const double v[3]) {
 void begin_capture(OutputSink& sink, const char* name) {
   auto* c = new CaptureBuffer{kFirstCapacity, 0, 0, {0, 0, 0}, name, sink.capture_top, nullptr};
   try {
-    c->captured = static_cast<char*>(zeroed_alloc(kFirstCapacity, 1));
+    // Only the byte after the text must be NUL; leaving the rest untouched
+    // keeps deeply nested definitions from costing their full areas.
+    c->captured = static_cast<char*>(checked_alloc(kFirstCapacity));
+    c->captured[0] = '\0';
   } catch (...) {
     delete c;
     throw;

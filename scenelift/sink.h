@@ -55,6 +55,5 @@ void mark_capture_list(OutputSink& sink);
 void mark_capture_grid(OutputSink& sink, int32_t x, int32_t y, int32_t z);
 void end_capture(OutputSink& sink);
 
-// Memory helpers: they never return empty-handed.
+// Never returns empty-handed: running out of memory is Fatal.
 void* checked_alloc(int32_t bytes);
-void* zeroed_alloc(int32_t count, int32_t size);
