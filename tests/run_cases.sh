@@ -13,8 +13,8 @@
 # The program runs with the case folder as working directory, so other files
 # there (input files named by the arguments) can be opened.
 set -u
-program=$1
-cases=$2
+program=$(realpath "$1")
+cases=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
