@@ -1,0 +1,299 @@
+// Conversions of small meshes held in temporary streams.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "facetor.h"
+#include "test_streams.h"
+
+namespace facetor {
+namespace {
+
+using testing::content_of;
+using testing::stream_with;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::FILE* optional_stream(const std::optional<std::string>& text) {
+  return text ? stream_with(*text) : nullptr;
+}
+
+Result convert(const std::string& geom, const std::optional<std::string>& vnorm,
+               const std::optional<std::string>& ipcol, bool reverse_order) {
+  std::FILE* geom_stream = stream_with(geom);
+  std::FILE* vnorm_stream = optional_stream(vnorm);
+  std::FILE* ipcol_stream = optional_stream(ipcol);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  Result result;
+  result.status = convert_mesh(geom_stream, vnorm_stream, ipcol_stream, reverse_order, out, err);
+  result.out = content_of(out);
+  result.err = content_of(err);
+  for (std::FILE* stream : {geom_stream, vnorm_stream, ipcol_stream, out, err})
+    if (stream != nullptr) std::fclose(stream);
+  return result;
+}
+
+const std::string square_geom =
+    "4 2 5\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 1 2 3\n4 1 2 3 4\n";
+const std::string two_colours = "2 2\n1 0 0\n0 0 1\n1\n2\n";
+const std::string surfaces =
+    "surface poly_surf0 0 0 0  1.000000 0.000000 0.000000  0 0 0 0 0 0 0\n"
+    "surface poly_surf1 0 0 0  0.000000 0.000000 1.000000  0 0 0 0 0 0 0\n";
+
+TEST(ConvertMesh, SquareWithColoursInFileOrder) {
+  Result r = convert(square_geom, std::nullopt, two_colours, false);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, surfaces +
+                       "triangle poly_surf0 0.000000 0.000000 0.000000\n"
+                       "1.000000 0.000000 0.000000\n"
+                       "1.000000 1.000000 0.000000\n"
+                       "poly poly_surf1 0.000000 0.000000 0.000000\n"
+                       "1.000000 0.000000 0.000000\n"
+                       "1.000000 1.000000 0.000000\n"
+                       "0.000000 1.000000 0.000000\n");
+}
+
+TEST(ConvertMesh, SquareWithColoursReversed) {
+  Result r = convert(square_geom, std::nullopt, two_colours, true);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, surfaces +
+                       "triangle poly_surf0 1.000000 1.000000 0.000000\n"
+                       "1.000000 0.000000 0.000000\n"
+                       "0.000000 0.000000 0.000000\n"
+                       "poly poly_surf1 0.000000 1.000000 0.000000\n"
+                       "1.000000 1.000000 0.000000\n"
+                       "1.000000 0.000000 0.000000\n"
+                       "0.000000 0.000000 0.000000\n");
+}
+
+TEST(ConvertMesh, WithoutColourFileEveryPolygonNamesPlainSurface) {
+  Result r = convert(square_geom, std::nullopt, std::nullopt, false);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "triangle poly_surf 0.000000 0.000000 0.000000\n"
+            "1.000000 0.000000 0.000000\n"
+            "1.000000 1.000000 0.000000\n"
+            "poly poly_surf 0.000000 0.000000 0.000000\n"
+            "1.000000 0.000000 0.000000\n"
+            "1.000000 1.000000 0.000000\n"
+            "0.000000 1.000000 0.000000\n");
+}
+
+const std::string triangle_geom = "3 1 3\n0 0 0\n2 0 0\n0 2 0\n3 1 2 3\n";
+// Normal 2 is zero: negating it must not give "-0.000000".
+const std::string triangle_vnorm = "3 1 3\n0.6 0.8 0.5\n0 0 0\n0 0 1\n3 1 2 3\n";
+
+TEST(ConvertMesh, NormalsAreNegatedInFileOrder) {
+  Result r = convert(triangle_geom, triangle_vnorm, std::nullopt, false);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "triangle poly_surf 0.000000 0.000000 0.000000 -0.600000 -0.800000 -0.500000\n"
+            "2.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
+            "0.000000 2.000000 0.000000 0.000000 0.000000 -1.000000\n");
+}
+
+TEST(ConvertMesh, NormalsAreKeptWhenReversed) {
+  Result r = convert(triangle_geom, triangle_vnorm, std::nullopt, true);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "triangle poly_surf 0.000000 2.000000 0.000000 0.000000 0.000000 1.000000\n"
+            "2.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
+            "0.000000 0.000000 0.000000 0.600000 0.800000 0.500000\n");
+}
+
+TEST(ConvertMesh, TinyNegativeValuesAreWrittenAsPlainZero) {
+  Result r = convert("3 1 3\n-1e-9 -0 -4e-7\n0 0 0\n0 0 0\n3 1 2 3\n",
+                     "1 1 3\n1e-20 -0.0000001 0\n3 1 1 1\n", std::nullopt, false);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("-0.000000"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            "triangle poly_surf 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000");
+}
+
+TEST(ConvertMesh, NormalFileCornerCountOtherThanThreeStopsAfterEarlierPolygons) {
+  const std::string geom = "4 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 1 2 3\n4 1 2 3 4\n";
+  struct Case {
+    const char* second_polygon;
+    const char* message;
+  } cases[] = {{"4 1 1 1 1", "4-sided poly!\n"},
+               {"0", "0-sided poly!\n"},
+               {"-2", "-2-sided poly!\n"}};
+  for (const Case& c : cases) {
+    std::string vnorm = std::string("1 2 0\n0 0 1\n3 1 1 1\n") + c.second_polygon + "\n";
+    Result r = convert(geom, vnorm, "1 2\n1 1 1\n1 1\n", false);
+    EXPECT_EQ(r.status, 10);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out,
+              "surface poly_surf0 0 0 0  1.000000 1.000000 1.000000  0 0 0 0 0 0 0\n"
+              "triangle poly_surf0 0.000000 0.000000 0.000000 0.000000 0.000000 -1.000000\n"
+              "1.000000 0.000000 0.000000 0.000000 0.000000 -1.000000\n"
+              "1.000000 1.000000 0.000000 0.000000 0.000000 -1.000000\n");
+  }
+}
+
+TEST(ConvertMesh, LastHeaderReadGovernsThePolygonCount) {
+  // The geometry header announces 9 polygons; the file holds 2.
+  const std::string geom = "3 9 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n3 3 2 1\n";
+  struct Case {
+    std::optional<std::string> vnorm, ipcol;
+    std::size_t triangles;
+  } cases[] = {
+      {std::nullopt, "1 1\n0.5 0.5 0.5\n1\n", 1},           // colour file: 1
+      {"1 2 0\n0 0 1\n3 1 1 1\n3 1 1 1\n", std::nullopt, 2},  // normal file: 2
+      {"1 2 0\n0 0 1\n3 1 1 1\n3 1 1 1\n", "1 1\n1 1 1\n1\n", 1},
+      {"1 1 0\n0 0 1\n3 1 1 1\n3 1 1 1\n", "1 2\n1 1 1\n1 1\n", 2},
+  };
+  for (const Case& c : cases) {
+    Result r = convert(geom, c.vnorm, c.ipcol, false);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::size_t triangles = 0;
+    for (std::size_t at = 0; (at = r.out.find("triangle ", at)) != std::string::npos; ++at)
+      ++triangles;
+    EXPECT_EQ(triangles, c.triangles);
+  }
+}
+
+TEST(ConvertMesh, ZeroPolygonsStillWritesSurfaces) {
+  Result r = convert("3 5 0\n0 0 0\n1 0 0\n0 1 0\n", std::nullopt, "2 0\n1 0 0\n0 0 1\n", false);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, surfaces);
+}
+
+TEST(ConvertMesh, PolygonsOfOneAndTwoCornersArePolys) {
+  Result r = convert("2 2 0\n1 2 3\n4 5 6\n1 2\n2 1 2\n", std::nullopt, std::nullopt, true);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "poly poly_surf 4.000000 5.000000 6.000000\n"
+            "poly poly_surf 4.000000 5.000000 6.000000\n"
+            "1.000000 2.000000 3.000000\n");
+}
+
+TEST(ConvertMesh, MillionCornerPolygonReversed) {
+  const int corners = 1000000;
+  std::string geom = "4 1 0\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n" + std::to_string(corners);
+  for (int k = 0; k < corners; ++k) geom += k % 4 == 0 ? " 1" : k % 4 == 1 ? " 2" : k % 4 == 2 ? " 3" : " 4";
+  Result r = convert(geom, std::nullopt, std::nullopt, true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string lines[] = {"1.000000 0.000000 0.000000\n", "2.000000 0.000000 0.000000\n",
+                               "3.000000 0.000000 0.000000\n", "4.000000 0.000000 0.000000\n"};
+  const std::string head = "poly poly_surf ";
+  ASSERT_EQ(r.out.size(), head.size() + corners * lines[0].size());
+  ASSERT_EQ(r.out.compare(0, head.size(), head), 0);
+  std::size_t at = head.size();
+  for (int k = corners - 1; k >= 0; --k, at += lines[0].size())
+    ASSERT_EQ(r.out.compare(at, lines[0].size(), lines[k % 4]), 0) << "corner " << k;
+}
+
+TEST(ConvertMesh, NumbersAreFreeForm) {
+  // Any whitespace separates; "%f" stops where a number cannot go on, so
+  // "1.5.25" is two numbers and "2e" is 2.
+  Result r = convert("3\t1\r\n0\f0 0 0 1.5.25 0 0 2e 1e1 3 1\n2 3", std::nullopt, std::nullopt,
+                     false);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "triangle poly_surf 0.000000 0.000000 0.000000\n"
+            "1.500000 0.250000 0.000000\n"
+            "0.000000 2.000000 10.000000\n");
+}
+
+// Input that breaks the layout: a message naming file and item, status 1,
+// and what was written before stays written.
+TEST(ConvertMesh, BrokenLayoutsAreReported) {
+  const std::string one_triangle_points = "3 1 0\n0 0 0\n1 0 0\n0 1 0\n";
+  struct Case {
+    const char* what;
+    std::string geom;
+    std::optional<std::string> vnorm, ipcol;
+    bool reverse_order;
+    const char* err;
+    const char* out;
+  } cases[] = {
+      {"empty geometry", "", std::nullopt, std::nullopt, false,
+       "facetor: geometry file: vertex count: end of file\n", ""},
+      {"negative vertex count", "-1 0 0", std::nullopt, std::nullopt, false,
+       "facetor: geometry file: vertex count: -1 is negative\n", ""},
+      {"vertex count beyond 32 bits", "4294967297 0 0", std::nullopt, std::nullopt, false,
+       "facetor: geometry file: vertex count: number out of range\n", ""},
+      {"huge vertex count, short file", "2000000000 1 0\n1 2 3\n", std::nullopt, std::nullopt,
+       false, "facetor: geometry file: point 2: end of file\n", ""},
+      {"letter in a point", "3 1 0\n0 0 0\n1 x 0\n", std::nullopt, std::nullopt, false,
+       "facetor: geometry file: point 2: not a number\n", ""},
+      {"edge count missing", "3 1", std::nullopt, std::nullopt, false,
+       "facetor: geometry file: edge count: end of file\n", ""},
+      {"negative polygon count", "0 -1 0", std::nullopt, std::nullopt, false,
+       "facetor: geometry file: polygon count: -1 is negative\n", ""},
+      {"negative polygon count in colour file", "0 1 0", std::nullopt, "0 -3", false,
+       "facetor: colour file: polygon count: -3 is negative\n", ""},
+      {"colour indices missing", one_triangle_points + "3 1 2 3\n" , std::nullopt, "0 2", false,
+       "facetor: colour file: polygon 1 colour index: end of file\n", ""},
+      {"fewer polygons than counted", "3 2 0\n0 0 0\n1 0 0\n0 1 0\n1 1\n", std::nullopt,
+       std::nullopt, false, "facetor: geometry file: polygon 2 corner count: end of file\n",
+       "poly poly_surf 0.000000 0.000000 0.000000\n"},
+      {"zero corners", one_triangle_points + "0\n", std::nullopt, std::nullopt, false,
+       "facetor: geometry file: polygon 1 corner count: 0 is below 1\n", ""},
+      {"negative corners", one_triangle_points + "-4\n", std::nullopt, std::nullopt, true,
+       "facetor: geometry file: polygon 1 corner count: -4 is below 1\n", ""},
+      {"vertex index 0", one_triangle_points + "3 0 1 2\n", std::nullopt, std::nullopt, false,
+       "facetor: geometry file: polygon 1 vertex index: 0 is outside 1..3\n",
+       "triangle poly_surf "},
+      {"vertex index past the table", one_triangle_points + "3 1 2 4\n", std::nullopt,
+       std::nullopt, false, "facetor: geometry file: polygon 1 vertex index: 4 is outside 1..3\n",
+       "triangle poly_surf 0.000000 0.000000 0.000000\n1.000000 0.000000 0.000000\n"},
+      {"vertex index past the table, reversed", one_triangle_points + "3 1 2 4\n", std::nullopt,
+       std::nullopt, true, "facetor: geometry file: polygon 1 vertex index: 4 is outside 1..3\n",
+       "triangle poly_surf "},
+      {"corner indices missing", one_triangle_points + "3 1 2", std::nullopt, std::nullopt, true,
+       "facetor: geometry file: polygon 1 vertex index: end of file\n", "triangle poly_surf "},
+      {"normal index past the table", one_triangle_points + "3 1 2 3\n",
+       "1 1 0\n0 0 1\n3 1 2 1\n", std::nullopt, true,
+       "facetor: normal file: polygon 1 normal index: 2 is outside 1..1\n", "triangle poly_surf "},
+      {"short normal table", one_triangle_points + "3 1 2 3\n", "2 1 0\n0 0 1\n0 0", std::nullopt,
+       false, "facetor: normal file: normal 2: end of file\n", ""},
+      {"normal corner count not a number", one_triangle_points + "3 1 2 3\n", "1 1 0\n0 0 1\nx",
+       std::nullopt, false, "facetor: normal file: polygon 1 corner count: not a number\n", ""},
+      {"colour index 0", one_triangle_points + "3 1 2 3\n", std::nullopt, "1 1\n1 1 1\n0\n", false,
+       "facetor: colour file: polygon 1 colour index: 0 is outside 1..1\n", ""},
+      {"colour index past the colours", one_triangle_points + "3 1 2 3\n", std::nullopt,
+       "1 2\n1 1 1\n1 2\n", false,
+       "facetor: colour file: polygon 2 colour index: 2 is outside 1..1\n", ""},
+      {"short colour table", one_triangle_points, std::nullopt, "2 1\n1 1 1\n", false,
+       "facetor: colour file: colour 2: end of file\n", ""},
+  };
+  for (const Case& c : cases) {
+    Result r = convert(c.geom, c.vnorm, c.ipcol, c.reverse_order);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+  }
+}
+
+TEST(ConvertMesh, WriteFailureIsReportedOnce) {
+  // Enough polygons to fill several output blocks before the end, and a
+  // mesh whose output fails only at the final flush.
+  std::string geom = "3 20000 0\n0 0 0\n1 0 0\n0 1 0\n";
+  for (int k = 0; k < 20000; ++k) geom += "3 1 2 3\n";
+  for (const std::string& mesh : {geom, triangle_geom}) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::FILE* geom_stream = stream_with(mesh);
+    std::FILE* err = std::tmpfile();
+    int status = convert_mesh(geom_stream, nullptr, nullptr, false, full, err);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(content_of(err), "write: No space left on device\n");
+    std::fclose(geom_stream);
+    std::fclose(err);
+    std::fclose(full);
+  }
+}
+
+}  // namespace
+}  // namespace facetor

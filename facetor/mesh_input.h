@@ -1,0 +1,44 @@
+// Reading the values of one mesh input file, with the checks that keep every
+// table access in bounds. A value that is missing, does not convert or is
+// out of its range ends the run with a message naming the file and the item.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "number_reader.h"
+
+namespace facetor {
+
+struct InputFile {
+  NumberReader reader;
+  std::string name;  // used in messages
+};
+
+InputFile make_input_file(std::FILE* stream, std::string name);
+
+// What is being read, for messages: label, then the number when it is not
+// negative, then the detail when there is one ("polygon 2 vertex index").
+struct Item {
+  const char* label;
+  std::int64_t number = -1;
+  const char* detail = nullptr;
+};
+
+// The next "%d" value.
+std::int32_t need_int(InputFile& file, const Item& item);
+
+// The next "%f" value.
+float need_float(InputFile& file, const Item& item);
+
+// The next "%d" value, which must not be negative.
+std::int32_t need_count(InputFile& file, const Item& item);
+
+// The next "%d" value, which must lie in 1..count; returned zero-based.
+std::int32_t need_index(InputFile& file, const Item& item, std::int32_t count);
+
+// Ends the run with status 1 and "facetor: FILE: ITEM: PROBLEM".
+[[noreturn]] void fail_input(const InputFile& file, const Item& item, const std::string& problem);
+
+}  // namespace facetor

@@ -1,0 +1,64 @@
+// Loading the point, normal and colour tables and the colour of each
+// polygon. Tables grow as entries are actually read, so a header announcing
+// a huge count costs memory only for the entries the file really holds.
+#include "mesh_conversion.h"
+
+#include <algorithm>
+
+namespace facetor {
+namespace {
+
+// Room reserved up front; beyond it a table grows as it is filled.
+constexpr std::int32_t initial_reserve = 1 << 16;
+
+void read_vectors(InputFile& file, const char* label, std::int32_t count,
+                  std::vector<Vec3>& table) {
+  table.reserve(static_cast<std::size_t>(std::min(count, initial_reserve)));
+  for (std::int32_t k = 0; k < count; ++k) {
+    Item item{label, std::int64_t{k} + 1};
+    float x = need_float(file, item);
+    float y = need_float(file, item);
+    float z = need_float(file, item);
+    table.push_back(Vec3{x, y, z});
+  }
+}
+
+void set_polygon_count(MeshConversion& mesh, InputFile& file) {
+  mesh.polygon_count = need_int(file, Item{"polygon count"});
+  mesh.polygon_count_source = &file;
+}
+
+}  // namespace
+
+void load_geometry_tables(MeshConversion& mesh) {
+  InputFile& file = mesh.geometry;
+  std::int32_t vertex_count = need_count(file, Item{"vertex count"});
+  set_polygon_count(mesh, file);
+  need_int(file, Item{"edge count"});  // not used
+  read_vectors(file, "point", vertex_count, mesh.vertices);
+}
+
+void load_normal_table(MeshConversion& mesh) {
+  InputFile& file = *mesh.normal_file;
+  std::int32_t normal_count = need_count(file, Item{"normal count"});
+  set_polygon_count(mesh, file);
+  need_int(file, Item{"third header value"});  // not used
+  read_vectors(file, "normal", normal_count, mesh.normals);
+}
+
+void load_colour_tables(MeshConversion& mesh) {
+  InputFile& file = *mesh.colour_file;
+  std::int32_t colour_count = need_count(file, Item{"colour count"});
+  set_polygon_count(mesh, file);
+  if (mesh.polygon_count < 0)
+    fail_input(file, Item{"polygon count"}, std::to_string(mesh.polygon_count) + " is negative");
+  read_vectors(file, "colour", colour_count, mesh.colours);
+  auto stored = static_cast<std::int32_t>(mesh.colours.size());
+  mesh.polygon_colours.reserve(
+      static_cast<std::size_t>(std::min(mesh.polygon_count, initial_reserve)));
+  for (std::int32_t p = 0; p < mesh.polygon_count; ++p)
+    mesh.polygon_colours.push_back(
+        need_index(file, Item{"polygon", std::int64_t{p} + 1, "colour index"}, stored));
+}
+
+}  // namespace facetor

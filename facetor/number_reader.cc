@@ -1,0 +1,285 @@
+// Number reading with the character rules of the C library's "%d" and "%f".
+// Ordinary decimal text is converted here; unusual text (hexadecimal, inf,
+// nan, very long or extreme values) goes to strtof, which is what the C
+// library itself applies to the characters "%f" collected.
+#include "number_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace facetor {
+namespace {
+
+// Bytes kept available past the start of a number before scanning it, so
+// that nearly every number is scanned in one go inside the buffer.
+constexpr std::size_t lookahead = 64;
+
+bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_hex_digit(int c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+int lower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+
+std::size_t available(const NumberReader& reader) { return reader.end - reader.begin; }
+
+// Makes at least wanted bytes available unless the stream ends first.
+void ensure_available(NumberReader& reader, std::size_t wanted) {
+  if (available(reader) >= wanted || reader.at_eof) return;
+  if (reader.begin > 0) {
+    std::memmove(reader.buffer.data(), reader.buffer.data() + reader.begin, available(reader));
+    reader.end -= reader.begin;
+    reader.dropped += reader.begin;
+    reader.begin = 0;
+  }
+  if (reader.buffer.size() < wanted) reader.buffer.resize(std::max(wanted, 2 * reader.buffer.size()));
+  while (reader.end < wanted && !reader.at_eof) {
+    std::size_t room = reader.buffer.size() - reader.end;
+    std::size_t got = std::fread(reader.buffer.data() + reader.end, 1, room, reader.stream);
+    reader.end += got;
+    if (got < room) {
+      // fread returns short only at end of file or on an error.
+      if (std::ferror(reader.stream)) reader.read_errno = errno != 0 ? errno : EIO;
+      reader.at_eof = true;
+    }
+  }
+}
+
+// Skips whitespace; false when the input (or readable part of it) is over.
+bool skip_space(NumberReader& reader) {
+  for (;;) {
+    const char* data = reader.buffer.data();
+    while (reader.begin < reader.end && is_space(static_cast<unsigned char>(data[reader.begin])))
+      ++reader.begin;
+    if (reader.begin < reader.end) return true;
+    if (reader.at_eof) return false;
+    ensure_available(reader, lookahead);
+  }
+}
+
+ReadResult end_result(const NumberReader& reader) {
+  return reader.read_errno != 0 ? ReadResult::read_error : ReadResult::end_of_input;
+}
+
+// Runs scan over the unread bytes, giving it more input for as long as it
+// reports that its answer depends on bytes not yet buffered.
+template <typename Scan>
+std::size_t scan_with_more_input(NumberReader& reader, Scan scan) {
+  ensure_available(reader, lookahead);
+  for (;;) {
+    bool needs_more = false;
+    const char* text = reader.buffer.data() + reader.begin;
+    std::size_t length = scan(text, text + available(reader), needs_more);
+    if (!needs_more || reader.at_eof) return length;
+    ensure_available(reader, 2 * available(reader));
+  }
+}
+
+std::size_t int_text_length(const char* text, const char* text_end, bool& needs_more) {
+  const char* p = text;
+  if (p < text_end && (*p == '+' || *p == '-')) ++p;
+  const char* digits = p;
+  while (p < text_end && is_digit(*p)) ++p;
+  if (p == text_end) needs_more = true;
+  return p == digits ? 0 : static_cast<std::size_t>(p - text);
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Plain decimal text ("-12.5e3"): false when the text is of another form or
+// when a correctly rounded result cannot be had cheaply.
+bool convert_decimal_fast(const char* p, const char* end, float& value) {
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::uint64_t mantissa = 0;
+  int significant = 0;   // digits taken into mantissa
+  int exponent = 0;      // power of ten applied to mantissa
+  bool any_digit = false;
+  bool after_point = false;
+  for (; p < end; ++p) {
+    if (*p == '.' && !after_point) {
+      after_point = true;
+      continue;
+    }
+    if (!is_digit(*p)) break;
+    any_digit = true;
+    int digit = *p - '0';
+    if (significant == 0 && digit == 0) {
+      if (after_point) --exponent;
+      continue;
+    }
+    if (significant < 19) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(digit);
+      ++significant;
+      if (after_point) --exponent;
+    } else if (digit != 0) {
+      return false;  // more precision than fits: leave it to strtof
+    } else if (!after_point) {
+      ++exponent;
+    }
+  }
+  if (!any_digit) return false;
+  if (p < end && lower(*p) == 'e') {
+    const char* q = p + 1;
+    bool exponent_negative = false;
+    if (q < end && (*q == '+' || *q == '-')) exponent_negative = *q++ == '-';
+    if (q < end && is_digit(*q)) {
+      int written = 0;
+      for (; q < end && is_digit(*q); ++q) {
+        if (written < 100000) written = written * 10 + (*q - '0');
+      }
+      exponent += exponent_negative ? -written : written;
+    }
+    // An exponent without digits is not part of the value (as for strtof).
+    p = q;
+  }
+  if (p != end) return false;  // hexadecimal or another form
+  if (mantissa == 0) {
+    value = negative ? -0.0f : 0.0f;
+    return true;
+  }
+  if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+  // Both operands are exact, so one IEEE operation gives the correctly
+  // rounded double of the decimal value.
+  double magnitude = exponent >= 0 ? static_cast<double>(mantissa) * exact_powers_of_ten[exponent]
+                                   : static_cast<double>(mantissa) / exact_powers_of_ten[-exponent];
+  // Rounding that double to float again is correct unless it lies exactly
+  // halfway between two floats, or near the ends of the normal float range.
+  if (magnitude < 0x1p-125 || magnitude >= 0x1p127) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  if ((bits & 0x1FFFFFFF) == 0x10000000) return false;
+  float rounded = static_cast<float>(magnitude);
+  value = negative ? -rounded : rounded;
+  return true;
+}
+
+}  // namespace
+
+NumberReader make_number_reader(std::FILE* stream, std::size_t buffer_size) {
+  NumberReader reader;
+  reader.stream = stream;
+  reader.buffer.resize(std::max(buffer_size, lookahead));
+  return reader;
+}
+
+NumberReader make_text_reader(std::string_view text) {
+  NumberReader reader;
+  reader.buffer.assign(text.begin(), text.end());
+  reader.end = text.size();
+  reader.at_eof = true;
+  return reader;
+}
+
+std::size_t float_text_length(const char* text, const char* text_end, bool& needs_more) {
+  std::size_t i = 0;
+  auto at = [&](std::size_t k) -> int {
+    if (text + k < text_end) return static_cast<unsigned char>(text[k]);
+    needs_more = true;
+    return EOF;
+  };
+  // Each keyword letter must follow, or the characters read are no number.
+  auto letters_follow = [&](std::size_t from, const char* word) {
+    for (std::size_t k = 0; word[k] != '\0'; ++k)
+      if (lower(at(from + k)) != word[k]) return false;
+    return true;
+  };
+  int c = at(0);
+  std::size_t sign_length = 0;
+  if (c == '+' || c == '-') {
+    sign_length = 1;
+    i = 1;
+    c = at(1);
+    if (c == EOF) return 0;
+  }
+  if (lower(c) == 'n') return letters_follow(i + 1, "an") ? i + 3 : 0;
+  if (lower(c) == 'i') {
+    if (!letters_follow(i + 1, "nf")) return 0;
+    i += 3;
+    // Once an 'i' follows "inf", the whole word "infinity" must be there.
+    if (lower(at(i)) != 'i') return i;
+    return letters_follow(i + 1, "nity") ? i + 5 : 0;
+  }
+  bool hex = false;
+  bool got_digit = false;
+  bool got_point = false;
+  bool got_exponent = false;
+  int exponent_char = 'e';
+  if (c == '0') {
+    c = at(++i);
+    if (lower(c) == 'x') {
+      hex = true;
+      exponent_char = 'p';
+      c = at(++i);
+    } else {
+      got_digit = true;
+    }
+  }
+  for (;; c = at(++i)) {
+    if (is_digit(c) || (hex && !got_exponent && is_hex_digit(c))) {
+      got_digit = true;
+    } else if (got_exponent && lower(text[i - 1]) == exponent_char && (c == '+' || c == '-')) {
+      // sign of the exponent
+    } else if (got_digit && !got_exponent && lower(c) == exponent_char) {
+      got_exponent = true;
+      got_point = true;
+    } else if (!got_point && c == '.') {
+      got_point = true;
+    } else {
+      break;
+    }
+  }
+  // Nothing past the sign, or nothing past "0x", is no number.
+  if (i == sign_length || (hex && i == sign_length + 2)) return 0;
+  return i;
+}
+
+bool convert_float_text(const char* text, std::size_t length, float& value) {
+  if (convert_decimal_fast(text, text + length, value)) return true;
+  std::string copy(text, length);
+  char* stop = nullptr;
+  float converted = std::strtof(copy.c_str(), &stop);
+  if (stop == copy.c_str()) return false;
+  value = converted;
+  return true;
+}
+
+ReadResult read_int(NumberReader& reader, std::int32_t& value) {
+  if (!skip_space(reader)) return end_result(reader);
+  std::size_t length = scan_with_more_input(reader, int_text_length);
+  if (length == 0) return ReadResult::not_a_number;
+  const char* p = reader.buffer.data() + reader.begin;
+  const char* end = p + length;
+  reader.begin += length;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  std::int64_t magnitude = 0;
+  for (; p < end; ++p) {
+    magnitude = magnitude * 10 + (*p - '0');
+    if (magnitude > std::int64_t{1} << 31) return ReadResult::out_of_range;
+  }
+  std::int64_t signed_value = negative ? -magnitude : magnitude;
+  if (signed_value > INT32_MAX) return ReadResult::out_of_range;
+  value = static_cast<std::int32_t>(signed_value);
+  return ReadResult::number;
+}
+
+ReadResult read_float(NumberReader& reader, float& value) {
+  if (!skip_space(reader)) return end_result(reader);
+  std::size_t length = scan_with_more_input(reader, float_text_length);
+  if (length == 0) return ReadResult::not_a_number;
+  if (!convert_float_text(reader.buffer.data() + reader.begin, length, value))
+    return ReadResult::not_a_number;
+  reader.begin += length;
+  return ReadResult::number;
+}
+
+}  // namespace facetor

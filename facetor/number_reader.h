@@ -1,0 +1,66 @@
+// Reads the numbers of the mesh files the way the C library's "%d" and "%f"
+// conversions read free-form text, without going through scanf per number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace facetor {
+
+enum class ReadResult {
+  number,        // a value was converted
+  end_of_input,  // only whitespace was left
+  not_a_number,  // the text there does not convert
+  out_of_range,  // an integer that does not fit 32 bits
+  read_error,    // the stream reported an error; see read_errno
+};
+
+// Buffered reader over one stream. The buffer grows only when a single
+// number is longer than it (numbers of any length are accepted).
+struct NumberReader {
+  std::FILE* stream = nullptr;
+  std::vector<char> buffer;
+  std::size_t begin = 0;  // first unread byte
+  std::size_t end = 0;    // one past the last buffered byte
+  bool at_eof = false;    // the stream has nothing more to give
+  int read_errno = 0;     // set with ReadResult::read_error
+  std::uint64_t dropped = 0;  // bytes consumed and no longer buffered
+};
+
+constexpr std::size_t default_read_buffer_size = 64 * 1024;
+
+NumberReader make_number_reader(std::FILE* stream,
+                                std::size_t buffer_size = default_read_buffer_size);
+
+// A reader over text held in memory (no stream).
+NumberReader make_text_reader(std::string_view text);
+
+// Bytes consumed since the start of the input.
+inline std::uint64_t bytes_consumed(const NumberReader& reader) {
+  return reader.dropped + reader.begin;
+}
+
+// Like fscanf(stream, "%d", &value): leading whitespace, optional sign,
+// decimal digits. Values outside the 32-bit range are reported as
+// out_of_range instead of being wrapped.
+ReadResult read_int(NumberReader& reader, std::int32_t& value);
+
+// Like fscanf(stream, "%f", &value): the same characters are consumed and the
+// same single-precision value results (decimal, hexadecimal, inf, nan forms).
+ReadResult read_float(NumberReader& reader, float& value);
+
+// Number of bytes of the collected "%f" text starting at text, following the
+// C library's rules for which characters belong to the number; sets
+// needs_more when the decision depends on bytes past text_end (more input).
+// Returns 0 when the characters collected can never form a number.
+std::size_t float_text_length(const char* text, const char* text_end,
+                              bool& needs_more);
+
+// Converts collected "%f" text as strtof does on it; false when no number
+// can be read from its start.
+bool convert_float_text(const char* text, std::size_t length, float& value);
+
+}  // namespace facetor

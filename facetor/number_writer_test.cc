@@ -1,0 +1,102 @@
+// The writer against the C library's snprintf("%f") on the same values.
+#include "number_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace facetor {
+namespace {
+
+std::string ours(float value) {
+  char text[max_float_text + 1];
+  char* end = format_float(text, value);
+  return std::string(text, end);
+}
+
+// printf's text, with the one rule of this program added: no "-0.000000".
+std::string library(float value) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+  return std::strcmp(text, "-0.000000") == 0 ? "0.000000" : text;
+}
+
+float from_bits(std::uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+TEST(FormatFloat, KnownTexts) {
+  struct Case {
+    float value;
+    const char* text;
+  } cases[] = {
+      {0.0f, "0.000000"},
+      {-0.0f, "0.000000"},
+      {1.0f, "1.000000"},
+      {-0.6f, "-0.600000"},
+      {0.8f, "0.800000"},
+      {-1e-9f, "0.000000"},           // rounds to zero: no minus sign
+      {-4e-7f, "0.000000"},
+      {-6e-7f, "-0.000001"},
+      {0.0078125f, "0.007812"},       // exactly halfway: to the even digit
+      {0.0234375f, "0.023438"},
+      {16777216.0f, "16777216.000000"},
+      {1e10f, "10000000000.000000"},
+      {FLT_MAX, "340282346638528859811704183484516925440.000000"},
+      {-FLT_MAX, "-340282346638528859811704183484516925440.000000"},
+      {std::numeric_limits<float>::infinity(), "inf"},
+      {-std::numeric_limits<float>::infinity(), "-inf"},
+      {std::numeric_limits<float>::quiet_NaN(), "nan"},
+      {-std::numeric_limits<float>::quiet_NaN(), "-nan"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ours(c.value), c.text);
+    EXPECT_EQ(library(c.value), c.text);  // the reference agrees
+  }
+}
+
+TEST(FormatFloat, EdgeValuesAgreeWithTheCLibrary) {
+  float values[] = {FLT_MIN, -FLT_MIN, FLT_TRUE_MIN, -FLT_TRUE_MIN, 5e-7f, -5e-7f,
+                    0.0000005f, 0.0000015f, 0x1p40f, 0x1p41f, -0x1p41f, 0x1.fffffep40f,
+                    0x1.fffffep41f, 0x1p63f, 0x1p64f, 999999.9999f, 0.9999995f, 1.0000005f,
+                    123456.789f, -3.14159265f};
+  for (float value : values) EXPECT_EQ(ours(value), library(value)) << value;
+}
+
+TEST(FormatFloat, SpreadOfAllBitPatternsAgreesWithTheCLibrary) {
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 9973)
+    ASSERT_EQ(ours(from_bits(static_cast<std::uint32_t>(bits))),
+              library(from_bits(static_cast<std::uint32_t>(bits))))
+        << std::hex << bits;
+}
+
+TEST(FormatFloat, RandomValuesAgreeWithTheCLibrary) {
+  std::mt19937 random(23);
+  std::uniform_real_distribution<float> ordinary(-1000.0f, 1000.0f);
+  for (int k = 0; k < 200000; ++k) {
+    float value = k % 2 == 0 ? from_bits(static_cast<std::uint32_t>(random())) : ordinary(random);
+    ASSERT_EQ(ours(value), library(value)) << std::hexfloat << value;
+  }
+}
+
+TEST(FormatInt, AgreesWithTheCLibrary) {
+  std::int64_t values[] = {0, 1, -1, 9, 10, 42, -42, INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN};
+  for (std::int64_t value : values) {
+    char ours_text[max_int_text + 1];
+    char* end = format_int(ours_text, value);
+    char library_text[32];
+    std::snprintf(library_text, sizeof library_text, "%lld", static_cast<long long>(value));
+    EXPECT_EQ(std::string(ours_text, end), library_text);
+  }
+}
+
+}  // namespace
+}  // namespace facetor
