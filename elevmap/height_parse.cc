@@ -1,6 +1,7 @@
 #include "height_parse.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cstdio>
@@ -64,21 +65,35 @@ const char* gather_digits(const char* p, const char* end, DecimalDigits& digits)
   return p;
 }
 
-// Clinger's fast path: a mantissa of at most 2^24 and a power of ten of at
-// most 10^10 are both exact floats, so one float multiplication or division
-// rounds the exact value once, to nearest, as strtof does. Needs float
-// arithmetic to be carried out in single precision.
-bool exact_float_product(const DecimalDigits& digits, float& magnitude) {
-  static constexpr float powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+// Clinger's fast path, in double: a mantissa of at most 2^53 and a power
+// of ten of at most 10^22 are exact doubles, so one multiplication or
+// division gives the double nearest to the decimal value. Rounding that
+// double to float gives the float nearest to the decimal value, except when
+// the double lies exactly half-way between two floats: every such half-way
+// point is itself a double, so a value and its nearest double are on the
+// same side of each of them unless the double is one. Those are left to
+// from_chars. Results lie between 1e-22 and 9e37 (or are zero): normal
+// floats, no overflow. Needs double arithmetic in double precision.
+bool nearest_float_via_double(const DecimalDigits& digits, float& magnitude) {
+  static constexpr double powers_of_ten[] = {
+      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
-  if (digits.count > 19 || digits.mantissa > (std::uint64_t{1} << 24) || digits.exponent < -10 ||
-      digits.exponent > 10) {
+  if (digits.count > 19 || digits.mantissa > (std::uint64_t{1} << 53) ||
+      digits.exponent < -22 || digits.exponent > 22) {
     return false;
   }
-  float exact_mantissa = static_cast<float>(digits.mantissa);
-  magnitude = digits.exponent < 0 ? exact_mantissa / powers_of_ten[-digits.exponent]
-                                  : exact_mantissa * powers_of_ten[digits.exponent];
+  double exact_mantissa = static_cast<double>(digits.mantissa);
+  double nearest = digits.exponent < 0 ? exact_mantissa / powers_of_ten[-digits.exponent]
+                                       : exact_mantissa * powers_of_ten[digits.exponent];
+  // A float keeps 23 of the 52 fraction bits; half-way means the 29 it
+  // drops read 1000...0.
+  constexpr std::uint64_t dropped_bits = (std::uint64_t{1} << 29) - 1;
+  constexpr std::uint64_t half_way = std::uint64_t{1} << 28;
+  if ((std::bit_cast<std::uint64_t>(nearest) & dropped_bits) == half_way) {
+    return false;
+  }
+  magnitude = static_cast<float>(nearest);
   return true;
 #else
   (void)digits;
@@ -135,7 +150,7 @@ bool parse_plain_decimal(std::string_view line, float& height) {
     return false;
   }
   float magnitude = 0;
-  if (!exact_float_product(digits, magnitude)) {
+  if (!nearest_float_via_double(digits, magnitude)) {
     // from_chars gives the float nearest to the decimal text, rounded once,
     // as the library's strtof does. It reports values out of the float
     // range as errors: those, too, are left to the library.

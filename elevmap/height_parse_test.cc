@@ -71,6 +71,12 @@ TEST(HeightParse, TrickyLinesMatchScanf) {
       // rounding through double would give 1 for both
       "1.000000059604644775390625\n", "1.00000005960464477539062500001\n",
       "16777217\n", "16777217.000000001\n", "33554435\n",
+      // edges of the exact short-mantissa path: 2^24, 10^10, 19 digits
+      "16777216e10\n", "16777216e-10\n", "16777217e-10\n", "1677721.6\n", "1677721.7\n",
+      "1e10\n", "1e11\n", "1e-10\n", "1e-11\n", "0.0000000001\n", "8388609e-10\n",
+      "9999999999999999999\n", "99999999999999999999\n", "00000000000000000001.5\n",
+      "0.00000000000000000000000000000000000000000001\n", "4294967296.5\n",
+      "5.26404068315958e34\n", "2.37184119009698e+23\n",
       std::string("1.5\0002", 5), std::string("\0001", 2), std::string(4094, ' ') + "9\n",
       std::string(4000, '0') + "1.25\n", "0." + std::string(200, '0') + "1e210\n",
       std::string(300, '9') + "\n", "1" + std::string(60, '0') + "e-60\n",
@@ -84,6 +90,12 @@ TEST(HeightParse, RoundsDecimalTextOnceToFloat) {
   float value = 0;
   ASSERT_TRUE(parse_height("1.00000005960464477539062500001\n", value));
   EXPECT_EQ(std::bit_cast<std::uint32_t>(value), 0x3f800001u);
+  // Few enough digits for the fast path, and the nearest double is the
+  // half-way point between 0x792235f5 and 0x792235f6 itself, though the
+  // text lies a little below it: rounding that double again would give the
+  // even neighbour, ...f6.
+  ASSERT_TRUE(parse_height("5.26404068315958e34\n", value));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(value), 0x792235f5u);
   ASSERT_TRUE(parse_height("1.000000059604644775390625\n", value));
   EXPECT_EQ(std::bit_cast<std::uint32_t>(value), 0x3f800000u);  // tie: even
 }
