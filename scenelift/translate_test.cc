@@ -279,3 +279,59 @@ TEST(Translate, UnfinishedDefinitionIsNeverWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Driver, TwoArgumentsGiveUsageWithTheInvocationName) {
+  RunResult r = run_on_text("sphere s 1 0 0 0", {"./bin/lift", "a.old", "b.old"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "usage: ./bin/lift [oldfile]\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+// Scanner failures stop at once: no reduction runs after them, so a
+// statement waiting for its next token is left without its line end.
+TEST(Driver, ScannerFailureStopsBeforeAnyFurtherReduction) {
+  RunResult r = run_on_text(std::string("fov 45 \0 eyep 0 0 1", 19));
+  EXPECT_EQ(r.out, std::string(kHeaderLines) + "fov 45 ");
+  EXPECT_EQ(r.err, "no match in flex scanner - possible NULL in input\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(Driver, HostileInputsEndWithTheirMessage) {
+  struct Case {
+    std::string input;
+    std::string output;  // after the header lines
+    std::string message;
+    int status;
+  };
+  const std::string longest(12287, 'n');
+  const std::string ten_megabytes(10 << 20, 'x');
+  const Case cases[] = {
+      {"sphere " + longest + " 1 0 0 0", "sphere " + longest + " 1 0 0 0 \n", "", 0},
+      {"sphere " + std::string(20000, 'n'), "sphere ", "flex input buffer overflowed\n", 1},
+      {std::string("\0", 1), "", "no match in flex scanner - possible NULL in input\n", 1},
+      {"/* never closed", "/* never closed\n", "", 0},
+      {"#define X", "\n#define X\n", "", 0},
+      {"/*" + ten_megabytes + "*/", "/*" + ten_megabytes + "*/\n", "", 0},
+      {"#" + ten_megabytes + "\n", "\n#" + ten_megabytes + "\n", "", 0},
+      {"\x80\xff", "", "scenelift: stdin, line 0: parse error \n", 1},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_on_text(c.input);
+    EXPECT_EQ(r.out, kHeaderLines + c.output) << c.input.substr(0, 40);
+    EXPECT_EQ(r.err, c.message) << c.input.substr(0, 40);
+    EXPECT_EQ(r.status, c.status) << c.input.substr(0, 40);
+  }
+}
+
+TEST(Driver, DeepNestingReportsStackOverflow) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "define d\n";
+  RunResult r = run_on_text(text);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "scenelift: stdin, line 0: parser stack overflow \n");
+  EXPECT_EQ(r.out, kHeaderLines);
+}
+
+}  // namespace
