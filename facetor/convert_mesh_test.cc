@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "facetor.h"
@@ -191,6 +192,68 @@ TEST(ConvertMesh, MillionCornerPolygonReversed) {
   std::size_t at = head.size();
   for (int k = corners - 1; k >= 0; --k, at += lines[0].size())
     ASSERT_EQ(r.out.compare(at, lines[0].size(), lines[k % 4]), 0) << "corner " << k;
+}
+
+TEST(ConvertMesh, LongPolygonInFileOrder) {
+  // 20 corners, more than are read ahead at a time.
+  std::string geom = "4 1 0\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n20";
+  std::string expected = "poly poly_surf ";
+  for (int k = 0; k < 20; ++k) {
+    const char digit[] = {static_cast<char>('1' + k % 4), '\0'};
+    geom.append(" ").append(digit);
+    expected.append(digit).append(".000000 0.000000 0.000000\n");
+  }
+  Result r = convert(geom, std::nullopt, std::nullopt, false);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST(ConvertMesh, CornersBeforeABadIndexAreWritten) {
+  // Corner 11 names point 9 of 4: the ten corners before it are written.
+  std::string geom = "4 1 0\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n20 1 2 3 4 1 2 3 4 1 2 9";
+  Result r = convert(geom, std::nullopt, std::nullopt, false);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "facetor: geometry file: polygon 1 vertex index: 9 is outside 1..4\n");
+  std::size_t lines = 0;
+  for (char c : r.out) lines += c == '\n';
+  EXPECT_EQ(lines, 10u);
+  EXPECT_EQ(r.out.substr(r.out.size() - 27), "2.000000 0.000000 0.000000\n");
+}
+
+// Damaged copies of a valid mesh: every run ends with status 0, 1 or 10,
+// with a message exactly when the status is not 0. Under the sanitizers
+// this also shows that no table is touched out of bounds.
+TEST(ConvertMesh, DamagedMeshesEndCleanly) {
+  const std::string geom = "4 2 5\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 1 2 3\n4 1 2 3 4\n";
+  const std::string vnorm = "2 2 0\n0 0 1\n0 1 0\n3 1 2 1\n3 2 2 1\n";
+  const std::string ipcol = "2 2\n1 0 0\n0 0 1\n1\n2\n";
+  const std::string damage = "0123456789-+.eExn \n";
+  std::mt19937 random(29);
+  auto damaged = [&](std::string text) {
+    for (int k = 0, edits = static_cast<int>(random() % 3) + 1; k < edits; ++k) {
+      std::size_t at = random() % (text.size() + 1);
+      switch (random() % 3) {
+        case 0: text.insert(at, 1, damage[random() % damage.size()]); break;
+        case 1: if (at < text.size()) text.erase(at, 1); break;
+        default: if (at < text.size()) text[at] = damage[random() % damage.size()];
+      }
+    }
+    return text;
+  };
+  int ended[11] = {};
+  for (int k = 0; k < 3000; ++k) {
+    std::optional<std::string> normals, colours;
+    if (k % 2 == 1) normals = damaged(vnorm);
+    if (k % 3 != 0) colours = damaged(ipcol);
+    Result r = convert(damaged(geom), normals, colours, k % 5 == 0);
+    ASSERT_TRUE(r.status == 0 || r.status == 1 || r.status == 10) << r.status;
+    EXPECT_EQ(r.err.empty(), r.status == 0) << r.err;
+    ++ended[r.status];
+  }
+  // The damage is mild enough that all three endings occur.
+  EXPECT_GT(ended[0], 0);
+  EXPECT_GT(ended[1], 0);
+  EXPECT_GT(ended[10], 0);
 }
 
 TEST(ConvertMesh, NumbersAreFreeForm) {

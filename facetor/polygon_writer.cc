@@ -14,6 +14,9 @@ namespace {
 // Room for one corner text: six numbers, their blanks and the line end.
 constexpr std::size_t max_corner_text = 6 * (max_float_text + 1) + 1;
 
+// Corners read ahead of writing in file order.
+constexpr int corners_per_batch = 8;
+
 char* put_vector(char* out, const Vec3& v) {
   out = format_float(out, v.x);
   *out++ = ' ';
@@ -47,7 +50,9 @@ CornerIndices read_corner(MeshConversion& mesh, std::int32_t polygon) {
     Item normal_item{"polygon", std::int64_t{polygon} + 1, "normal index"};
     corner.normal = need_index(*mesh.normal_file, normal_item,
                                static_cast<std::int32_t>(mesh.normals.size()));
+    __builtin_prefetch(&mesh.normals[static_cast<std::size_t>(corner.normal)]);
   }
+  __builtin_prefetch(&mesh.vertices[static_cast<std::size_t>(corner.vertex)]);
   return corner;
 }
 
@@ -80,7 +85,22 @@ void write_surfaces(MeshConversion& mesh) {
 
 void write_vertices(MeshConversion& mesh, std::int32_t polygon, std::int32_t corner_count) {
   if (!mesh.reverse_order) {
-    for (std::int32_t k = 0; k < corner_count; ++k) write_corner(mesh, read_corner(mesh, polygon));
+    // Corners go out in file order, a few at a time: reading a handful of
+    // indices before writing lets their table entries be fetched together.
+    CornerIndices batch[corners_per_batch];
+    for (std::int32_t done = 0; done < corner_count;) {
+      int batch_size = 0;
+      try {
+        while (batch_size < corners_per_batch && done + batch_size < corner_count)
+          batch[batch_size++] = read_corner(mesh, polygon);
+      } catch (const Failure&) {
+        // Every corner read in full before the failure is still written.
+        for (int k = 0; k < batch_size; ++k) write_corner(mesh, batch[k]);
+        throw;
+      }
+      for (int k = 0; k < batch_size; ++k) write_corner(mesh, batch[k]);
+      done += batch_size;
+    }
     return;
   }
   // All indices are read in file order before the last corner is written
