@@ -5,7 +5,7 @@ BUILD     = build/$(PRESET)
 APT_PKGS  = cmake ninja-build g++ clang bison re2c libgtest-dev libgmock-dev libclang-rt-14-dev
 PREFIX   ?= /usr/local
 
-.PHONY: all deps configure build demo check check-asan clean
+.PHONY: all deps configure build demo check check-asan fuzz clean
 
 all: build
 
@@ -35,6 +35,13 @@ check: build
 
 check-asan:
 	@$(MAKE) --no-print-directory check PRESET=asan
+
+# Each libFuzzer target for FUZZ_SECONDS (default 600) seconds.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@sh fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 demo: build
 	@sh examples/demo.sh $(BUILD)
