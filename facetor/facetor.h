@@ -25,9 +25,9 @@ struct MeshFiles {
   std::string colour_name = "colour file";
 };
 
-// Converts the opened mesh files and writes the scene text to out and any
-// message to err. Returns the exit status. Output written before a failure
-// stays written.
+// Converts the opened mesh files (geometry must be open; the other two may
+// be null) and writes the scene text to out and any message to err. Returns
+// the exit status. Output written before a failure stays written.
 int convert_mesh(const MeshFiles& files, bool reverse_order, std::FILE* out, std::FILE* err);
 
 int convert_mesh(std::FILE* geom, std::FILE* vnorm, std::FILE* ipcol, bool reverse_order,
