@@ -5,7 +5,7 @@ BUILD     = build/$(PRESET)
 APT_PKGS  = cmake ninja-build g++ clang bison re2c libgtest-dev libgmock-dev libclang-rt-14-dev
 PREFIX   ?= /usr/local
 
-.PHONY: all deps configure build demo check check-asan fuzz clean
+.PHONY: all deps configure build demo check check-asan fuzz bench clean
 
 all: build
 
@@ -42,6 +42,12 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
 	@sh fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+# Times each tool on generated inputs (release build).
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target all bench_tools
+	@sh bench/run.sh build/release
 
 demo: build
 	@sh examples/demo.sh $(BUILD)

@@ -52,6 +52,87 @@ char* write_exponent(char* out, double a) {
   return out + (end - exponent);
 }
 
+constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Rounds a x 10^shift to the nearest integer when that is certain. Powers of
+// ten up to 10^22 are exact, so the product carries one rounding error of at
+// most half an ulp (below 1e-10 for results under 2^20); a result that close
+// to a half-way point is left to the exact conversion.
+bool round_scaled(double a, int shift, uint64_t& rounded) {
+  if (shift > 22 || shift < -22) return false;
+  double p = shift >= 0 ? a * kPowersOfTen[shift] : a / kPowersOfTen[-shift];
+  if (!(p < 2e6)) return false;
+  double whole = std::floor(p);
+  double fraction = p - whole;
+  if (std::fabs(fraction - 0.5) < 1e-7) return false;
+  rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  return true;
+}
+
+// Plain form: the rounded integer with the point put back `decimals` places
+// from its end.
+char* write_scaled_plain(char* out, uint64_t rounded, int decimals) {
+  char digits[24];
+  int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, rounded).ptr - digits);
+  char* begin = out;
+  if (length <= decimals) {
+    *out++ = '0';
+    *out++ = '.';
+    for (int zeros = decimals - length; zeros > 0; --zeros) *out++ = '0';
+    std::memcpy(out, digits, static_cast<size_t>(length));
+    return strip_zeros(begin, out + length);
+  }
+  std::memcpy(out, digits, static_cast<size_t>(length - decimals));
+  out += length - decimals;
+  if (decimals == 0) return out;
+  *out++ = '.';
+  std::memcpy(out, digits + length - decimals, static_cast<size_t>(decimals));
+  return strip_zeros(begin, out + decimals);
+}
+
+char* write_plain_fast(char* out, double a) {
+  int decimals = plain_decimals(a);
+  uint64_t rounded;
+  if (!round_scaled(a, decimals, rounded)) return nullptr;
+  return write_scaled_plain(out, rounded, decimals);
+}
+
+// Exponent form from six rounded digits d.ddddd and the exponent of the
+// rounded value.
+char* write_exponent_fast(char* out, double a) {
+  int exponent = static_cast<int>(std::floor(std::log10(a)));
+  uint64_t rounded;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!round_scaled(a, 5 - exponent, rounded)) return nullptr;
+    if (rounded < 100000) --exponent;        // the estimate was one too high
+    else if (rounded > 1000000) ++exponent;  // or one too low
+    else break;
+  }
+  if (rounded < 100000 || rounded > 1000000) return nullptr;
+  if (rounded == 1000000) {  // rounding carried into a new digit
+    rounded = 100000;
+    ++exponent;
+  }
+  char digits[8];
+  std::to_chars(digits, digits + sizeof digits, rounded);
+  char* mantissa_end = digits + 6;
+  while (mantissa_end > digits + 1 && mantissa_end[-1] == '0') --mantissa_end;
+  *out++ = digits[0];
+  if (mantissa_end > digits + 1) {
+    *out++ = '.';
+    std::memcpy(out, digits + 1, static_cast<size_t>(mantissa_end - digits - 1));
+    out += mantissa_end - digits - 1;
+  }
+  *out++ = 'e';
+  *out++ = exponent < 0 ? '-' : '+';
+  int magnitude = exponent < 0 ? -exponent : exponent;
+  if (magnitude < 100) *out++ = '0';
+  if (magnitude < 10) *out++ = '0';
+  return std::to_chars(out, out + 8, magnitude).ptr;
+}
+
 }  // namespace
 
 size_t format_number(double x, char* text) {
@@ -71,6 +152,10 @@ size_t format_number(double x, char* text) {
     std::memcpy(out, "inf", 3);
     return static_cast<size_t>(out + 3 - text);
   }
-  out = (a >= 1e-5 && a < 1e6) ? write_plain(out, a) : write_exponent(out, a);
+  bool plain = a >= 1e-5 && a < 1e6;
+  if (plain && a == std::floor(a)) return static_cast<size_t>(write_integer(out, static_cast<uint32_t>(a)) - text);
+  if (char* end = plain ? write_plain_fast(out, a) : write_exponent_fast(out, a))
+    return static_cast<size_t>(end - text);
+  out = plain ? write_plain(out, a) : write_exponent(out, a);
   return static_cast<size_t>(out - text);
 }

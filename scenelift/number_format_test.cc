@@ -80,6 +80,18 @@ TEST(NumberFormat, MatchesReferenceOnRandomDoubles) {
   }
 }
 
+// Full-precision values across the decades where the scaled fast paths work.
+TEST(NumberFormat, MatchesReferenceAcrossTheUsualDecades) {
+  std::mt19937_64 random(99);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> decade(-25, 28);
+  for (int i = 0; i < 300000; ++i) {
+    double x = mantissa(random) * std::pow(10.0, decade(random));
+    ASSERT_EQ(formatted(x), reference(x)) << x;
+    ASSERT_EQ(formatted(-x), reference(-x)) << x;
+  }
+}
+
 // Short decimals and values near the boundaries, where ties and carries live.
 TEST(NumberFormat, MatchesReferenceOnShortDecimalsAndBoundaries) {
   std::mt19937_64 random(777);

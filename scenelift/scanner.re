@@ -106,6 +106,47 @@ int integer_token(Scanner& s) {
   return INTEGER;
 }
 
+constexpr double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A real of at most 15 significant digits whose decimal exponent stays within
+// 10^22 is one exact integer times or divided by one exact power of ten: a
+// single correctly rounded operation. Returns false for any other text.
+bool convert_short_real(const char* p, const char* end, double& value) {
+  uint64_t mantissa = 0;
+  int digits = 0, scale = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    if (mantissa == 0 && *p == '0') continue;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    ++digits;
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
+      --scale;
+      if (mantissa == 0 && *p == '0') continue;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+      ++digits;
+    }
+  }
+  if (digits > 15) return false;
+  if (p < end) {  // exponent
+    ++p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    int exponent = 0;
+    for (; p < end; ++p) {
+      if (exponent > 1000) return false;
+      exponent = exponent * 10 + (*p - '0');
+    }
+    scale += negative ? -exponent : exponent;
+  }
+  if (scale < -22 || scale > 22) return false;
+  double m = static_cast<double>(mantissa);
+  value = scale >= 0 ? m * kExactPowersOfTen[scale] : m / kExactPowersOfTen[-scale];
+  return true;
+}
+
 // Exact decimal-to-double conversion; out-of-range texts give what strtod
 // gives (infinity, or a denormal or zero).
 int float_token(Scanner& s) {
@@ -113,10 +154,12 @@ int float_token(Scanner& s) {
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   double value = 0;
-  auto [end, error] = std::from_chars(p, s.cursor, value);
-  if (error != std::errc() || end != s.cursor) {
-    std::string text(p, static_cast<const char*>(s.cursor));
-    value = std::strtod(text.c_str(), nullptr);
+  if (!convert_short_real(p, s.cursor, value)) {
+    auto [end, error] = std::from_chars(p, s.cursor, value);
+    if (error != std::errc() || end != s.cursor) {
+      std::string text(p, static_cast<const char*>(s.cursor));
+      value = std::strtod(text.c_str(), nullptr);
+    }
   }
   s.token_value.real = negative ? -value : value;
   return FLOAT;

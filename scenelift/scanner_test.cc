@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,11 +80,37 @@ TEST(Scanner, LongestMatchThenEarliestRule) {
       {"/tmp/x.pic / a/*b", {"NAME /tmp/x.pic", "NAME /", "NAME a/", "'*'", "NAME b", "END"}},
       {"4294967297 -2147483648", {"INTEGER 1", "INTEGER -2147483648", "END"}},
       {"1e999 -1e-999", {"FLOAT inf", "FLOAT -0", "END"}},
+      {"0.1 123456789012345.6 1.7976931348623157e308 4.9e-324 00012.5000e-2 1e22 1e23",
+       {"FLOAT 0.10000000000000001", "FLOAT 123456789012345.59", "FLOAT 1.7976931348623157e+308",
+        "FLOAT 4.9406564584124654e-324", "FLOAT 0.125", "FLOAT 1e+22", "FLOAT 9.9999999999999992e+22", "END"}},
       {"ab\rcd\r\n", {"NAME abcd", "END"}},
       {"define\x01", {"DEFINE", "'\x01'", "END"}},
       {"box\x1a box", {"BOX", "END"}},
   };
   for (const Case& c : cases) EXPECT_EQ(scan(c.input).tokens, c.tokens) << c.input;
+}
+
+// Reals convert exactly as the C library's strtod reads them.
+TEST(Scanner, RealsMatchTheCLibrary) {
+  std::mt19937_64 random(5);
+  std::vector<std::string> texts;
+  std::string input;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    for (int d = static_cast<int>(random() % 20); d >= 0; --d) text += static_cast<char>('0' + random() % 10);
+    text += ".";
+    for (int d = static_cast<int>(random() % 20); d > 0; --d) text += static_cast<char>('0' + random() % 10);
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 80) - 40);
+    texts.push_back(text);
+    input += text + " ";
+  }
+  Scan s = scan(input);
+  ASSERT_EQ(s.tokens.size(), texts.size() + 1);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "FLOAT %.17g", std::strtod(texts[i].c_str(), nullptr));
+    ASSERT_EQ(s.tokens[i], expected) << texts[i];
+  }
 }
 
 TEST(Scanner, HashLinesSetThePosition) {

@@ -1,0 +1,92 @@
+// Runs a command several times with standard input from a file and standard
+// output to /dev/null; prints input and output size, the median wall time,
+// throughput and the peak resident memory.
+//   measure RUNS INPUT_FILE_OR_- BYTES_FOR_RATE(in|out) LABEL -- COMMAND...
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Run {
+  double seconds;
+  long peak_kb;
+  long long output_bytes;
+};
+
+// One run; output goes to /dev/null, or is counted through a pipe.
+Run run_once(const char* input, char** command, bool count_output) {
+  int pipe_fds[2] = {-1, -1};
+  if (count_output && pipe(pipe_fds) != 0) std::exit(1);
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    int in = std::strcmp(input, "-") == 0 ? open("/dev/null", O_RDONLY) : open(input, O_RDONLY);
+    int out = count_output ? pipe_fds[1] : open("/dev/null", O_WRONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    if (count_output) close(pipe_fds[0]);
+    execvp(command[0], command);
+    _exit(127);
+  }
+  long long bytes = 0;
+  if (count_output) {
+    close(pipe_fds[1]);
+    static char block[1 << 16];
+    ssize_t got;
+    while ((got = read(pipe_fds[0], block, sizeof block)) > 0) bytes += got;
+    close(pipe_fds[0]);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "measure: %s exited with status %d\n", command[0], WEXITSTATUS(status));
+    std::exit(1);
+  }
+  return Run{seconds, usage.ru_maxrss, bytes};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 7 || std::strcmp(argv[5], "--") != 0) {
+    std::fprintf(stderr, "usage: measure RUNS INPUT in|out LABEL -- COMMAND...\n");
+    return 2;
+  }
+  int runs = std::atoi(argv[1]);
+  const char* input = argv[2];
+  bool rate_on_output = std::strcmp(argv[3], "out") == 0;
+  const char* label = argv[4];
+  char** command = argv + 6;
+  long long input_bytes = std::atoll(std::getenv("MEASURE_INPUT_BYTES") ? std::getenv("MEASURE_INPUT_BYTES") : "0");
+  struct stat info{};
+  if (input_bytes == 0 && std::strcmp(input, "-") != 0 && stat(input, &info) == 0) input_bytes = info.st_size;
+
+  long long output_bytes = run_once(input, command, true).output_bytes;
+  std::vector<double> times;
+  long peak_kb = 0;
+  for (int i = 0; i < runs; ++i) {
+    Run r = run_once(input, command, false);
+    times.push_back(r.seconds);
+    peak_kb = std::max(peak_kb, r.peak_kb);
+  }
+  std::sort(times.begin(), times.end());
+  double median = times[times.size() / 2];
+  double rate_bytes = static_cast<double>(rate_on_output ? output_bytes : input_bytes);
+  std::printf("%-22s in %8.1f MB  out %8.1f MB  median %7.3f s  %7.1f MB/s of %s  peak %7.1f MiB\n", label,
+              static_cast<double>(input_bytes) / 1e6, static_cast<double>(output_bytes) / 1e6, median,
+              rate_bytes / 1e6 / median, rate_on_output ? "output" : "input", static_cast<double>(peak_kb) / 1024);
+  return 0;
+}
