@@ -100,7 +100,7 @@ TEST(Scanner, RealsMatchTheCLibrary) {
     for (int d = static_cast<int>(random() % 20); d >= 0; --d) text += static_cast<char>('0' + random() % 10);
     text += ".";
     for (int d = static_cast<int>(random() % 20); d > 0; --d) text += static_cast<char>('0' + random() % 10);
-    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 80) - 40);
+    if (random() % 3 == 0) text.append("e").append(std::to_string(static_cast<int>(random() % 80) - 40));
     texts.push_back(text);
     input += text + " ";
   }
