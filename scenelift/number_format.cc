@@ -72,24 +72,28 @@ bool round_scaled(double a, int shift, uint64_t& rounded) {
 }
 
 // Plain form: the rounded integer with the point put back `decimals` places
-// from its end.
+// from its end, trailing zeros after the point left out.
 char* write_scaled_plain(char* out, uint64_t rounded, int decimals) {
-  char digits[24];
-  int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, rounded).ptr - digits);
-  char* begin = out;
-  if (length <= decimals) {
-    *out++ = '0';
-    *out++ = '.';
-    for (int zeros = decimals - length; zeros > 0; --zeros) *out++ = '0';
-    std::memcpy(out, digits, static_cast<size_t>(length));
-    return strip_zeros(begin, out + length);
+  while (decimals > 0 && rounded % 10 == 0) {
+    rounded /= 10;
+    --decimals;
   }
-  std::memcpy(out, digits, static_cast<size_t>(length - decimals));
-  out += length - decimals;
-  if (decimals == 0) return out;
-  *out++ = '.';
-  std::memcpy(out, digits + length - decimals, static_cast<size_t>(decimals));
-  return strip_zeros(begin, out + decimals);
+  char digits[32];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  int written = 0;
+  do {
+    *--p = static_cast<char>('0' + rounded % 10);
+    rounded /= 10;
+    if (++written == decimals) *--p = '.';
+  } while (rounded > 0);
+  while (written < decimals) {
+    *--p = '0';
+    if (++written == decimals) *--p = '.';
+  }
+  if (*p == '.') *--p = '0';
+  std::memcpy(out, p, static_cast<size_t>(end - p));
+  return out + (end - p);
 }
 
 char* write_plain_fast(char* out, double a) {

@@ -70,7 +70,7 @@ void discard_captures(OutputSink& sink) {
   }
 }
 
-void put_bytes(OutputSink& sink, const char* text, size_t length) {
+void put_bytes_slow(OutputSink& sink, const char* text, size_t length) {
   if (CaptureBuffer* c = sink.capture_top) {
     append_to_capture(sink, *c, text, length);
     return;
@@ -98,7 +98,13 @@ void put_word(OutputSink& sink, const char* text) {
 }
 
 void put_number(OutputSink& sink, double x) {
-  char text[kNumberTextSize];
+  if (char* place = room_for(sink, kNumberTextSize + 1)) {  // format in place
+    size_t length = format_number(x, place);
+    place[length++] = ' ';
+    commit_bytes(sink, length);
+    return;
+  }
+  char text[kNumberTextSize + 1];
   size_t length = format_number(x, text);
   text[length++] = ' ';
   put_bytes(sink, text, length);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,38 @@ void flush_sink(OutputSink& sink);
 // Frees the captures still open at the end of a run without writing them.
 void discard_captures(OutputSink& sink);
 
-void put_bytes(OutputSink& sink, const char* text, size_t length);
+void put_bytes_slow(OutputSink& sink, const char* text, size_t length);
+
+// Where the next `length` bytes can be written in place, or nullptr when the
+// block or capture first has to be flushed or grown. Most writes are a few
+// bytes and take this path.
+inline char* room_for(OutputSink& sink, size_t length) {
+  if (CaptureBuffer* c = sink.capture_top) {
+    if (length < static_cast<size_t>(c->capacity - c->length)) return c->captured + c->length;
+    return nullptr;
+  }
+  return length <= sink.block.size() - sink.used ? sink.block.data() + sink.used : nullptr;
+}
+
+// Accounts for `length` bytes written at room_for's place.
+inline void commit_bytes(OutputSink& sink, size_t length) {
+  if (CaptureBuffer* c = sink.capture_top) {
+    c->length += static_cast<int32_t>(length);
+    c->captured[c->length] = '\0';
+  } else {
+    sink.used += length;
+  }
+}
+
+inline void put_bytes(OutputSink& sink, const char* text, size_t length) {
+  if (char* place = room_for(sink, length)) {
+    std::memcpy(place, text, length);
+    commit_bytes(sink, length);
+    return;
+  }
+  put_bytes_slow(sink, text, length);
+}
+
 void put_text(OutputSink& sink, const char* text);
 void put_word(OutputSink& sink, const char* text);
 void put_number(OutputSink& sink, double x);
@@ -41,8 +73,9 @@ void put_vector(OutputSink& sink, const double v[3]);
 void put_char_slow(OutputSink& sink, char ch);
 
 inline void put_char(OutputSink& sink, int ch) {
-  if (sink.capture_top == nullptr && sink.used < sink.block.size()) {
-    sink.block[sink.used++] = static_cast<char>(ch);
+  if (char* place = room_for(sink, 1)) {
+    *place = static_cast<char>(ch);
+    commit_bytes(sink, 1);
     return;
   }
   put_char_slow(sink, static_cast<char>(ch));
