@@ -3,6 +3,10 @@
 // below 2^41 and rounded to the nearest integer with ties to even, which is
 // what printf does with an exactly representable value. Larger values go to
 // std::to_chars, whose fixed format with a precision is printf's.
+//
+// This runs for every number of the output, so the common path avoids
+// unpredictable branches: random signs and one- or two-digit integer parts
+// are handled by writing unconditionally and advancing by a computed amount.
 #include "number_writer.h"
 
 #include <charconv>
@@ -11,36 +15,77 @@
 namespace facetor {
 namespace {
 
-// Digits of a value below 10^20, most significant first.
-char* write_unsigned(char* out, std::uint64_t value) {
+struct DigitPairs {
+  char text[200];
+};
+
+constexpr DigitPairs make_digit_pairs() {
+  DigitPairs pairs{};
+  for (int k = 0; k < 100; ++k) {
+    pairs.text[2 * k] = static_cast<char>('0' + k / 10);
+    pairs.text[2 * k + 1] = static_cast<char>('0' + k % 10);
+  }
+  return pairs;
+}
+
+// "00" to "99".
+constexpr DigitPairs digit_pairs = make_digit_pairs();
+
+void put_pair(char* out, std::uint32_t value) {
+  std::memcpy(out, digit_pairs.text + 2 * value, 2);
+}
+
+// Digits of any value below 10^20, most significant first.
+char* write_unsigned_long(char* out, std::uint64_t value) {
   char digits[20];
   char* p = digits + sizeof digits;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+  while (value >= 100) {
+    p -= 2;
+    put_pair(p, static_cast<std::uint32_t>(value % 100));
+    value /= 100;
+  }
+  if (value >= 10) {
+    p -= 2;
+    put_pair(p, static_cast<std::uint32_t>(value));
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
   std::size_t count = static_cast<std::size_t>(digits + sizeof digits - p);
-  std::memcpy(out, p, count);
+  for (std::size_t k = 0; k < count; ++k) out[k] = p[k];
   return out + count;
+}
+
+// Digits of value, most significant first. Values below 100 (nearly all
+// coordinates) take the branch-free path: both characters of the pair are
+// stored and the pointer advances by one or two.
+char* write_unsigned(char* out, std::uint64_t value) {
+  if (value >= 100) return write_unsigned_long(out, value);
+  auto small = static_cast<std::uint32_t>(value);
+  const char* pair = digit_pairs.text + 2 * small;
+  bool one_digit = small < 10;
+  out[0] = pair[one_digit ? 1 : 0];
+  out[1] = pair[1];
+  return out + (one_digit ? 1 : 2);
 }
 
 // Exactly six digits, with leading zeros.
 char* write_six_decimals(char* out, std::uint32_t value) {
-  for (int k = 5; k >= 0; --k) {
-    out[k] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
+  std::uint32_t high = value / 10000;
+  std::uint32_t low = value % 10000;
+  put_pair(out, high);
+  put_pair(out + 2, low / 100);
+  put_pair(out + 4, low % 100);
   return out + 6;
 }
 
-// Rounds mantissa * 2^-shift to an integer, ties to even.
-std::uint64_t shift_right_rounded(std::uint64_t mantissa, int shift) {
-  if (shift >= 63) return 0;  // mantissa < 2^38 is below one half then
-  std::uint64_t whole = mantissa >> shift;
-  std::uint64_t rest = mantissa & ((std::uint64_t{1} << shift) - 1);
+// Rounds scaled * 2^-shift (shift >= 1, scaled < 2^38) to an integer, ties
+// to even: adding half - 1 plus the lowest kept bit carries exactly when
+// the rest is above one half, or is one half and the kept part is odd.
+std::uint64_t shift_right_rounded(std::uint64_t scaled, int shift) {
+  if (shift >= 40) return 0;  // scaled < 2^38 is below one half then
   std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-  return whole;
+  std::uint64_t odd = (scaled >> shift) & 1;
+  return (scaled + (half - 1) + odd) >> shift;
 }
 
 }  // namespace
@@ -70,10 +115,14 @@ char* format_float(char* out, float value) {
   int shift = -(exponent + 6);
   std::uint64_t millionths =
       shift <= 0 ? scaled << -shift : shift_right_rounded(scaled, shift);
-  if (negative && millionths != 0) *out++ = '-';
-  out = write_unsigned(out, millionths / 1000000);
+  // The sign is always stored and kept only when wanted (no "-0.000000").
+  *out = '-';
+  out += negative && millionths != 0;
+  std::uint64_t whole = millionths / 1000000;
+  auto decimals = static_cast<std::uint32_t>(millionths - whole * 1000000);
+  out = write_unsigned(out, whole);
   *out++ = '.';
-  return write_six_decimals(out, static_cast<std::uint32_t>(millionths % 1000000));
+  return write_six_decimals(out, decimals);
 }
 
 char* format_int(char* out, std::int64_t value) {

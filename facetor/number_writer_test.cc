@@ -87,8 +87,52 @@ TEST(FormatFloat, RandomValuesAgreeWithTheCLibrary) {
   }
 }
 
+// Values whose millionths end in exactly one half are the odd multiples of
+// 2^-7; each is checked with its neighbours on both sides and both signs.
+TEST(FormatFloat, HalfwayValuesAndTheirNeighboursAgreeWithTheCLibrary) {
+  auto check = [](float value) {
+    for (float v : {value, std::nextafter(value, 0.0f), std::nextafter(value, 1e30f)}) {
+      ASSERT_EQ(ours(v), library(v)) << std::hexfloat << v;
+      ASSERT_EQ(ours(-v), library(-v)) << std::hexfloat << -v;
+    }
+  };
+  for (std::uint32_t odd = 1; odd < 40000; odd += 2) check(std::ldexp(static_cast<float>(odd), -7));
+  for (std::uint32_t odd = 40001; odd < (1u << 24); odd += 2 * 997)
+    check(std::ldexp(static_cast<float>(odd), -7));
+}
+
+// Every exponent, with random mantissas: covers subnormals, the rounding
+// shifts of every width and the wide values of the other path.
+TEST(FormatFloat, EveryExponentAgreesWithTheCLibrary) {
+  std::mt19937 random(31);
+  for (std::uint32_t exponent = 0; exponent < 255; ++exponent) {
+    for (int k = 0; k < 2000; ++k) {
+      std::uint32_t fraction = k < 4 ? (k < 2 ? static_cast<std::uint32_t>(k) : 0x7FFFFFu - (k - 2))
+                                     : static_cast<std::uint32_t>(random()) & 0x7FFFFF;
+      std::uint32_t sign = k % 2 == 0 ? 0 : 0x80000000u;
+      float value = from_bits(sign | exponent << 23 | fraction);
+      ASSERT_EQ(ours(value), library(value)) << std::hexfloat << value;
+    }
+  }
+}
+
+// The writer may use the whole room as scratch, but never more.
+TEST(FormatFloat, StaysWithinItsRoom) {
+  std::mt19937 random(37);
+  for (int k = 0; k < 100000; ++k) {
+    char text[max_float_text + 8];
+    std::memset(text, '#', sizeof text);
+    float value = from_bits(static_cast<std::uint32_t>(random()));
+    char* end = format_float(text, value);
+    ASSERT_LE(end - text, static_cast<std::ptrdiff_t>(max_float_text));
+    for (std::size_t at = max_float_text; at < sizeof text; ++at) ASSERT_EQ(text[at], '#');
+  }
+}
+
 TEST(FormatInt, AgreesWithTheCLibrary) {
-  std::int64_t values[] = {0, 1, -1, 9, 10, 42, -42, INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN};
+  std::int64_t values[] = {0,   1,    -1,    9,    10,   42,        -42,       99,
+                           100, -100, 999,   1000, 9999, INT32_MAX, INT32_MIN, INT64_MAX,
+                           INT64_MIN};
   for (std::int64_t value : values) {
     char ours_text[max_int_text + 1];
     char* end = format_int(ours_text, value);
