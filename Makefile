@@ -2,10 +2,10 @@
 # missing build tools are installed with apt-get first.
 PRESET   ?= release
 BUILD     = build/$(PRESET)
-APT_PKGS  = cmake ninja-build g++ clang bison re2c libgtest-dev libgmock-dev libclang-rt-14-dev
+APT_PKGS  = cmake ninja-build g++ clang bison re2c libgtest-dev libgmock-dev libclang-rt-14-dev dpkg-dev
 PREFIX   ?= /usr/local
 
-.PHONY: all deps configure build demo check check-asan fuzz bench clean
+.PHONY: all deps configure build demo check check-asan fuzz bench install package clean
 
 all: build
 
@@ -48,6 +48,16 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release --target all bench_tools
 	@sh bench/run.sh build/release
+
+# Installs the programs and manual pages under PREFIX (default /usr/local).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Builds the Debian package, then installs it into a temporary root and runs
+# each tool from there.
+package: build
+	@cd $(BUILD) && cpack >/dev/null && ls *.deb
+	@sh tests/package_test.sh $(BUILD)/scene-converters_*.deb
 
 demo: build
 	@sh examples/demo.sh $(BUILD)

@@ -11,9 +11,10 @@ namespace {
 
 constexpr const char* kHeader = "/* Converted by scenelift */\n#define ENDCAPS\n";
 
-// Standard output failing while a fatal message is on its way is reported
-// too, after that message.
+// What was translated before a fatal condition still goes out; standard
+// output failing then is reported too, before that condition's message.
 void flush_after_failure(Translation& t) {
+  if (t.sink.write_failed) return;  // already reported by the failure itself
   try {
     flush_sink(t.sink);
   } catch (const Fatal& failure) {

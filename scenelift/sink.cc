@@ -13,10 +13,14 @@ namespace {
 constexpr size_t kBlockSize = 1 << 16;
 constexpr int32_t kFirstCapacity = 262144;
 
+[[noreturn]] void write_failure(OutputSink& sink) {
+  sink.write_failed = true;
+  throw Fatal{std::string("write: ") + std::strerror(errno) + "\n", 1};
+}
+
 void write_out(OutputSink& sink, const char* data, size_t length) {
   if (length == 0) return;
-  if (std::fwrite(data, 1, length, sink.out) != length)
-    throw Fatal{std::string("write: ") + std::strerror(errno) + "\n", 1};
+  if (std::fwrite(data, 1, length, sink.out) != length) write_failure(sink);
 }
 
 // Grows the innermost capture until `extra` more characters and the NUL fit.
@@ -58,8 +62,7 @@ void flush_sink(OutputSink& sink) {
   size_t used = sink.used;
   sink.used = 0;
   write_out(sink, sink.block.data(), used);
-  if (std::fflush(sink.out) != 0)
-    throw Fatal{std::string("write: ") + std::strerror(errno) + "\n", 1};
+  if (std::fflush(sink.out) != 0) write_failure(sink);
 }
 
 void discard_captures(OutputSink& sink) {

@@ -26,6 +26,7 @@ struct OutputSink {
   size_t used = 0;
   CaptureBuffer* capture_top = nullptr;
   int32_t capture_limit = INT32_MAX;  // largest capacity a capture may reach
+  bool write_failed = false;          // standard output refused a write
 };
 
 void open_sink(OutputSink& sink, std::FILE* out);

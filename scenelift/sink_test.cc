@@ -121,4 +121,16 @@ TEST(Driver, FailedWriteOfTheTranslationGivesNonZeroStatus) {
   std::fclose(full);
 }
 
+TEST(Driver, FailedWriteOfALargeTranslationIsReportedOnce) {
+  std::FILE* in = std::tmpfile();
+  for (int i = 0; i < 20000; ++i) std::fputs("sphere s 1 0 0 0\n", in);
+  std::rewind(in);
+  std::FILE* full = std::fopen("/dev/full", "w");
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(run_scenelift({"scenelift"}, in, full, err), 1);
+  EXPECT_EQ(read_stream(err), "write: No space left on device\n");
+  std::fclose(in);
+  std::fclose(full);
+}
+
 }  // namespace
