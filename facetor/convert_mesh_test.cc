@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -218,6 +219,70 @@ TEST(ConvertMesh, CornersBeforeABadIndexAreWritten) {
   for (char c : r.out) lines += c == '\n';
   EXPECT_EQ(lines, 10u);
   EXPECT_EQ(r.out.substr(r.out.size() - 27), "2.000000 0.000000 0.000000\n");
+}
+
+// Polygons are read a few ahead of writing; whichever polygon fails to
+// read, the output must be what writing each one as it is read gives.
+TEST(ConvertMesh, FailureAtAnyPolygonKeepsEverythingBeforeIt) {
+  const int sizes[] = {3, 1, 4, 2, 3, 5, 3, 9, 3, 3, 4, 3, 3, 3};
+  const int polygons = static_cast<int>(std::size(sizes));
+  // Built by appending: operator+ chains of strings trip g++ 12's -Wrestrict.
+  auto corner_line = [](int point) {
+    return std::to_string(point).append(".000000 0.000000 0.000000\n");
+  };
+  // Point k (1..9) lies at (k, 0, 0); corner c of polygon p names point (p + c) % 9 + 1.
+  auto point_of = [](int polygon, int corner) { return (polygon + corner) % 9 + 1; };
+  auto polygon_text = [&](int polygon, int corners, bool reverse_order) {
+    std::string text = sizes[polygon] == 3 ? "triangle poly_surf " : "poly poly_surf ";
+    for (int k = 0; k < corners; ++k) {
+      int corner = reverse_order ? sizes[polygon] - 1 - k : k;
+      text += corner_line(point_of(polygon, corner));
+    }
+    return text;
+  };
+  std::string points;
+  for (int k = 1; k <= 9; ++k) points.append(std::to_string(k)).append(" 0 0\n");
+  for (bool reverse_order : {false, true}) {
+    for (int failing = 0; failing < polygons; ++failing) {
+      // corner -1: a bad corner count; otherwise a bad index at that corner.
+      for (int bad_corner = -1; bad_corner < sizes[failing]; ++bad_corner) {
+        std::string geom = "9 ";
+        geom.append(std::to_string(polygons)).append(" 0\n").append(points);
+        std::string expected;
+        for (int p = 0; p < failing; ++p) {
+          geom += std::to_string(sizes[p]);
+          for (int c = 0; c < sizes[p]; ++c) geom.append(" ").append(std::to_string(point_of(p, c)));
+          geom += "\n";
+          expected += polygon_text(p, sizes[p], reverse_order);
+        }
+        std::string err;
+        if (bad_corner < 0) {
+          geom += "0\n";
+          err.append("facetor: geometry file: polygon ")
+              .append(std::to_string(failing + 1))
+              .append(" corner count: 0 is below 1\n");
+        } else {
+          geom += std::to_string(sizes[failing]);
+          for (int c = 0; c < bad_corner; ++c)
+            geom.append(" ").append(std::to_string(point_of(failing, c)));
+          geom += " 10\n";
+          err.append("facetor: geometry file: polygon ")
+              .append(std::to_string(failing + 1))
+              .append(" vertex index: 10 is outside 1..9\n");
+          if (reverse_order) {
+            expected += sizes[failing] == 3 ? "triangle poly_surf " : "poly poly_surf ";
+          } else {
+            expected += polygon_text(failing, bad_corner, false);
+          }
+        }
+        Result r = convert(geom, std::nullopt, std::nullopt, reverse_order);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(r.out, expected) << "polygon " << failing << " corner " << bad_corner
+                                   << (reverse_order ? " reversed" : "");
+      }
+    }
+  }
 }
 
 // Damaged copies of a valid mesh: every run ends with status 0, 1 or 10,

@@ -41,7 +41,7 @@ struct MeshConversion {
   const InputFile* polygon_count_source = nullptr;
 
   OutputBuffer output;
-  std::vector<CornerIndices> reversed_corners;  // reused for every polygon
+  std::vector<CornerIndices> reversed_corners;  // reused for every large polygon
 };
 
 // Loading (mesh_tables.cc), in this order.

@@ -1,5 +1,9 @@
 // Writing the scene text: the surface statements for the colours, then one
-// triangle or poly statement per polygon, read and written one at a time.
+// triangle or poly statement per polygon. Small polygons are read a few
+// ahead of the one being written, so that the table entries their corners
+// name are already being fetched while earlier polygons are formatted; the
+// indices are scattered, and waiting for each entry in turn costs more than
+// the formatting does.
 #include <cstring>
 #include <string>
 
@@ -14,8 +18,30 @@ namespace {
 // Room for one corner text: six numbers, their blanks and the line end.
 constexpr std::size_t max_corner_text = 6 * (max_float_text + 1) + 1;
 
-// Corners read ahead of writing in file order.
+// Corners read ahead of writing in file order, in a polygon too large for
+// the ring of polygons below.
 constexpr int corners_per_batch = 8;
+
+// Polygons of at most this many corners go through the ring; larger ones
+// are read and written directly once the ring is empty.
+constexpr std::int32_t max_ring_corners = 4;
+
+// Polygons held between being read and being written.
+constexpr int ring_size = 4;
+
+// A polygon whose corner count and indices have been read in full.
+struct PendingPolygon {
+  std::int32_t polygon;
+  std::int32_t corner_count;
+  CornerIndices corners[max_ring_corners];
+};
+
+// Polygons read but not yet written, oldest first.
+struct PolygonRing {
+  PendingPolygon slots[ring_size];
+  int first = 0;
+  int size = 0;
+};
 
 char* put_vector(char* out, const Vec3& v) {
   out = format_float(out, v.x);
@@ -39,6 +65,12 @@ void write_corner(MeshConversion& mesh, const CornerIndices& corner) {
   commit(mesh.output, out);
 }
 
+// An entry may straddle two cache lines: both are asked for.
+void prefetch_entry(const Vec3& entry) {
+  __builtin_prefetch(&entry.x);
+  __builtin_prefetch(&entry.z);
+}
+
 // Reads the next corner's indices: the vertex index from the geometry file,
 // then, with normals, the normal index from the normal file.
 CornerIndices read_corner(MeshConversion& mesh, std::int32_t polygon) {
@@ -50,9 +82,9 @@ CornerIndices read_corner(MeshConversion& mesh, std::int32_t polygon) {
     Item normal_item{"polygon", std::int64_t{polygon} + 1, "normal index"};
     corner.normal = need_index(*mesh.normal_file, normal_item,
                                static_cast<std::int32_t>(mesh.normals.size()));
-    __builtin_prefetch(&mesh.normals[static_cast<std::size_t>(corner.normal)]);
+    prefetch_entry(mesh.normals[static_cast<std::size_t>(corner.normal)]);
   }
-  __builtin_prefetch(&mesh.vertices[static_cast<std::size_t>(corner.vertex)]);
+  prefetch_entry(mesh.vertices[static_cast<std::size_t>(corner.vertex)]);
   return corner;
 }
 
@@ -66,6 +98,68 @@ void write_surface_name(MeshConversion& mesh, std::int32_t polygon) {
   out = format_int(out + 9, mesh.polygon_colours[static_cast<std::size_t>(polygon)]);
   *out++ = ' ';
   commit(mesh.output, out);
+}
+
+// The corner count of the next polygon: the normal file's when there is
+// one (it must be 3), the geometry file's otherwise (at least 1).
+std::int32_t read_corner_count(MeshConversion& mesh, std::int32_t polygon) {
+  Item count_item{"polygon", std::int64_t{polygon} + 1, "corner count"};
+  std::int32_t corner_count = need_int(mesh.geometry, count_item);
+  if (mesh.have_normals) {
+    // The normal file's count decides; the geometry file's is not used.
+    corner_count = need_int(*mesh.normal_file, count_item);
+    if (corner_count != 3)
+      throw Failure{status_not_a_triangle, std::to_string(corner_count) + "-sided poly!\n"};
+  } else if (corner_count < 1) {
+    fail_input(mesh.geometry, count_item, std::to_string(corner_count) + " is below 1");
+  }
+  return corner_count;
+}
+
+void write_polygon_start(MeshConversion& mesh, std::int32_t polygon, std::int32_t corner_count) {
+  put_text(mesh.output, corner_count == 3 ? "triangle " : "poly ");
+  write_surface_name(mesh, polygon);
+}
+
+void write_pending(MeshConversion& mesh, const PendingPolygon& pending) {
+  write_polygon_start(mesh, pending.polygon, pending.corner_count);
+  if (mesh.reverse_order) {
+    for (std::int32_t k = pending.corner_count; k-- > 0;) write_corner(mesh, pending.corners[k]);
+  } else {
+    for (std::int32_t k = 0; k < pending.corner_count; ++k) write_corner(mesh, pending.corners[k]);
+  }
+}
+
+void write_oldest(MeshConversion& mesh, PolygonRing& ring) {
+  write_pending(mesh, ring.slots[ring.first]);
+  ring.first = (ring.first + 1) % ring_size;
+  --ring.size;
+}
+
+void write_all(MeshConversion& mesh, PolygonRing& ring) {
+  while (ring.size > 0) write_oldest(mesh, ring);
+}
+
+// Reads the polygon into the ring's free slot. When its reading fails, the
+// output becomes what writing each polygon as soon as it was read gives:
+// every earlier polygon, then this one's start and, in file order, the
+// corners read in full before the failure.
+void read_into_ring(MeshConversion& mesh, PolygonRing& ring, std::int32_t polygon,
+                    std::int32_t corner_count) {
+  PendingPolygon& slot = ring.slots[(ring.first + ring.size) % ring_size];
+  slot.polygon = polygon;
+  slot.corner_count = corner_count;
+  std::int32_t k = 0;
+  try {
+    for (; k < corner_count; ++k) slot.corners[k] = read_corner(mesh, polygon);
+  } catch (...) {
+    write_all(mesh, ring);
+    write_polygon_start(mesh, polygon, corner_count);
+    if (!mesh.reverse_order)
+      for (std::int32_t done = 0; done < k; ++done) write_corner(mesh, slot.corners[done]);
+    throw;
+  }
+  ++ring.size;
 }
 
 }  // namespace
@@ -117,20 +211,25 @@ void write_polygons(MeshConversion& mesh) {
   if (mesh.polygon_count < 0)
     fail_input(*mesh.polygon_count_source, Item{"polygon count"},
                std::to_string(mesh.polygon_count) + " is negative");
+  PolygonRing ring;
   for (std::int32_t p = 0; p < mesh.polygon_count; ++p) {
-    Item count_item{"polygon", std::int64_t{p} + 1, "corner count"};
-    std::int32_t corner_count = need_int(mesh.geometry, count_item);
-    if (mesh.have_normals) {
-      // The normal file's count decides; the geometry file's is not used.
-      corner_count = need_int(*mesh.normal_file, count_item);
-      if (corner_count != 3) throw Failure{status_not_a_triangle, std::to_string(corner_count) + "-sided poly!\n"};
-    } else if (corner_count < 1) {
-      fail_input(mesh.geometry, count_item, std::to_string(corner_count) + " is below 1");
+    std::int32_t corner_count = 0;
+    try {
+      corner_count = read_corner_count(mesh, p);
+    } catch (...) {
+      write_all(mesh, ring);
+      throw;
     }
-    put_text(mesh.output, corner_count == 3 ? "triangle " : "poly ");
-    write_surface_name(mesh, p);
-    write_vertices(mesh, p, corner_count);
+    if (corner_count > max_ring_corners) {
+      write_all(mesh, ring);
+      write_polygon_start(mesh, p, corner_count);
+      write_vertices(mesh, p, corner_count);
+      continue;
+    }
+    read_into_ring(mesh, ring, p, corner_count);
+    if (ring.size == ring_size) write_oldest(mesh, ring);
   }
+  write_all(mesh, ring);
 }
 
 }  // namespace facetor
