@@ -94,6 +94,8 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+bool finish_decimal(bool negative, std::uint64_t mantissa, int exponent, float& value);
+
 // Plain decimal text ("-12.5e3"): false when the text is of another form or
 // when a correctly rounded result cannot be had cheaply.
 bool convert_decimal_fast(const char* p, const char* end, float& value) {
@@ -142,6 +144,13 @@ bool convert_decimal_fast(const char* p, const char* end, float& value) {
     p = q;
   }
   if (p != end) return false;  // hexadecimal or another form
+  return finish_decimal(negative, mantissa, exponent, value);
+}
+
+// Converts the value of a decimal text, mantissa * 10^exponent with at most
+// 19 significant digits in mantissa; false when a correctly rounded result
+// cannot be had cheaply.
+bool finish_decimal(bool negative, std::uint64_t mantissa, int exponent, float& value) {
   if (mantissa == 0) {
     value = negative ? -0.0f : 0.0f;
     return true;
@@ -159,6 +168,54 @@ bool convert_decimal_fast(const char* p, const char* end, float& value) {
   if ((bits & 0x1FFFFFFF) == 0x10000000) return false;
   float rounded = static_cast<float>(magnitude);
   value = negative ? -rounded : rounded;
+  return true;
+}
+
+// The usual integer: at most nine digits, ended by a byte already buffered.
+// False, with nothing consumed, for anything else.
+bool read_short_int(NumberReader& reader, std::int32_t& value) {
+  const char* data = reader.buffer.data();
+  const char* p = data + reader.begin;
+  const char* end = data + reader.end;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  const char* digits = p;
+  std::int32_t magnitude = 0;
+  while (p < end && is_digit(*p) && p - digits < 9) magnitude = magnitude * 10 + (*p++ - '0');
+  if (p == digits || p == end || is_digit(*p)) return false;
+  value = negative ? -magnitude : magnitude;
+  reader.begin = static_cast<std::size_t>(p - data);
+  return true;
+}
+
+// The usual float: plain digits with at most one point, at most 19 digits,
+// ended by whitespace already buffered, which no "%f" text can go on with.
+// False, with nothing consumed, for anything else.
+bool read_plain_float(NumberReader& reader, float& value) {
+  const char* data = reader.buffer.data();
+  const char* p = data + reader.begin;
+  const char* end = data + reader.end;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = 0;
+  bool after_point = false;
+  for (; p < end && digits <= 19; ++p) {
+    if (is_digit(*p)) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+      ++digits;
+      decimals += after_point;
+    } else if (*p == '.' && !after_point) {
+      after_point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0 || digits > 19 || p == end || !is_space(static_cast<unsigned char>(*p)))
+    return false;
+  if (!finish_decimal(negative, mantissa, -decimals, value)) return false;
+  reader.begin = static_cast<std::size_t>(p - data);
   return true;
 }
 
@@ -254,6 +311,7 @@ bool convert_float_text(const char* text, std::size_t length, float& value) {
 
 ReadResult read_int(NumberReader& reader, std::int32_t& value) {
   if (!skip_space(reader)) return end_result(reader);
+  if (read_short_int(reader, value)) return ReadResult::number;
   std::size_t length = scan_with_more_input(reader, int_text_length);
   if (length == 0) return ReadResult::not_a_number;
   const char* p = reader.buffer.data() + reader.begin;
@@ -274,6 +332,7 @@ ReadResult read_int(NumberReader& reader, std::int32_t& value) {
 
 ReadResult read_float(NumberReader& reader, float& value) {
   if (!skip_space(reader)) return end_result(reader);
+  if (read_plain_float(reader, value)) return ReadResult::number;
   std::size_t length = scan_with_more_input(reader, float_text_length);
   if (length == 0) return ReadResult::not_a_number;
   if (!convert_float_text(reader.buffer.data() + reader.begin, length, value))

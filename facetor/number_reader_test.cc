@@ -120,7 +120,9 @@ TEST(ReadInt, RandomValuesAgreeWithTheCLibrary) {
     std::string text = std::to_string(value >> (random() % 32));
     if (random() % 4 == 0) text = "+" + text;
     if (random() % 4 == 0) text = " \n\t" + text + "x";
+    if (random() % 4 == 0) text = "-00" + text.substr(text[0] == '-' || text[0] == '+');
     ASSERT_EQ(our_int(text), library_int(text)) << text;
+    ASSERT_EQ(our_int(text + " "), library_int(text + " ")) << text;
   }
 }
 
@@ -152,6 +154,9 @@ TEST(ReadFloat, RandomValuesAgreeWithTheCLibrary) {
   for (int k = 0; k < 200000; ++k) {
     std::string text = random_float_text(random);
     ASSERT_EQ(our_float(text), library_float(text)) << text;
+    // A blank after the number, as in real files, takes the quicker path.
+    std::string blank_after = text + (k % 2 == 0 ? " " : "\n");
+    ASSERT_EQ(our_float(blank_after), library_float(blank_after)) << text;
   }
 }
 
@@ -168,7 +173,8 @@ TEST(ReadFloat, HalfwayValuesRoundAsTheCLibraryRounds) {
     char text[1200];
     std::snprintf(text, sizeof text, "%.*g", static_cast<int>(random() % 30) + 8, halfway);
     std::string exact = text;
-    for (const std::string& candidate : {exact, exact + "1", exact + "0000000000000000000001"}) {
+    for (const std::string& candidate : {exact, exact + "1", exact + "0000000000000000000001",
+                                         exact + " ", exact + "1 "}) {
       if (candidate.find('e') != std::string::npos && candidate != exact) continue;
       ASSERT_EQ(our_float(candidate), library_float(candidate)) << candidate;
     }
@@ -216,6 +222,41 @@ TEST(ReadFloat, NumbersAcrossBufferBoundariesReadLikeOneText) {
     }
     float value = 0;
     EXPECT_EQ(read_float(reader, value), ReadResult::end_of_input);
+    std::fclose(stream);
+  }
+}
+
+TEST(ReadInt, NumbersAcrossBufferBoundariesReadLikeOneText) {
+  std::mt19937_64 random(23);
+  std::string text;
+  for (int k = 0; k < 3000; ++k) {
+    auto value = static_cast<std::int32_t>(random());
+    text += std::to_string(value >> (random() % 32));
+    text += k % 7 == 0 ? "\r\n" : " ";
+    if (k % 500 == 0) text += std::string(150, '0') + "123456789 -0000000001 ";
+  }
+  std::vector<Outcome> expected;
+  for (std::size_t at = 0;;) {
+    Outcome next = library_int(text.substr(at));
+    if (next.converted != 1) break;
+    at += next.consumed;
+    next.consumed = at;
+    expected.push_back(next);
+  }
+  ASSERT_EQ(expected.size(), 3012u);
+  for (std::size_t buffer_size : {1, 64, 65, 100, 333, 4096}) {
+    std::FILE* stream = testing::stream_with(text);
+    ASSERT_NE(stream, nullptr);
+    NumberReader reader = make_number_reader(stream, buffer_size);
+    for (const Outcome& want : expected) {
+      std::int32_t value = 0;
+      ReadResult result = read_int(reader, value);
+      Outcome got{result == ReadResult::number ? 1 : 0, static_cast<std::uint32_t>(value),
+                  bytes_consumed(reader)};
+      ASSERT_EQ(got, want) << "buffer " << buffer_size;
+    }
+    std::int32_t value = 0;
+    EXPECT_EQ(read_int(reader, value), ReadResult::end_of_input);
     std::fclose(stream);
   }
 }
