@@ -71,6 +71,27 @@ bool round_scaled(double a, int shift, uint64_t& rounded) {
   return true;
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of v so that they end at `end`; returns their start.
+char* digits_before(char* end, uint64_t v) {
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * v, 2);
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
 // Plain form: the rounded integer with the point put back `decimals` places
 // from its end, trailing zeros after the point left out.
 char* write_scaled_plain(char* out, uint64_t rounded, int decimals) {
@@ -78,22 +99,24 @@ char* write_scaled_plain(char* out, uint64_t rounded, int decimals) {
     rounded /= 10;
     --decimals;
   }
-  char digits[32];
+  char digits[24];
   char* end = digits + sizeof digits;
-  char* p = end;
-  int written = 0;
-  do {
-    *--p = static_cast<char>('0' + rounded % 10);
-    rounded /= 10;
-    if (++written == decimals) *--p = '.';
-  } while (rounded > 0);
-  while (written < decimals) {
-    *--p = '0';
-    if (++written == decimals) *--p = '.';
+  char* first = digits_before(end, rounded);
+  int length = static_cast<int>(end - first);
+  if (length <= decimals) {
+    *out++ = '0';
+    *out++ = '.';
+    for (int zeros = decimals - length; zeros > 0; --zeros) *out++ = '0';
+    std::memcpy(out, first, static_cast<size_t>(length));
+    return out + length;
   }
-  if (*p == '.') *--p = '0';
-  std::memcpy(out, p, static_cast<size_t>(end - p));
-  return out + (end - p);
+  int whole = length - decimals;
+  std::memcpy(out, first, static_cast<size_t>(whole));
+  out += whole;
+  if (decimals == 0) return out;
+  *out++ = '.';
+  std::memcpy(out, first + whole, static_cast<size_t>(decimals));
+  return out + decimals;
 }
 
 char* write_plain_fast(char* out, double a) {

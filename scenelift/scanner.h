@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "semantic_value.h"
 
@@ -19,6 +20,11 @@ constexpr int kTextRing = 8;           // token texts stay valid for this many v
 
 struct Scanner {
   std::FILE* in = nullptr;
+  // Input is fetched from the stream in large blocks and handed to the area
+  // kReadSize bytes at a time.
+  std::vector<char> staged = std::vector<char>(1 << 16);
+  size_t staged_begin = 0;
+  size_t staged_end = 0;
   char area[kAreaSize + 1];  // + the NUL that marks the end of the valid data
   char* cursor = area;       // next character to look at
   char* marker = area;       // backing-up point of the automaton

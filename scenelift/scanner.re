@@ -1,6 +1,7 @@
 // Old-syntax scanner. The rules below are tried in order; the longest match
 // wins, and among matches of the same length the earlier rule.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -33,12 +34,24 @@ size_t clean_block(Scanner& s, char* begin, size_t length) {
   return static_cast<size_t>(out - begin);
 }
 
+// One read: up to kReadSize bytes of the input into `to`; 0 at its end.
+size_t read_input(Scanner& s, char* to) {
+  if (s.staged_begin == s.staged_end) {
+    s.staged_begin = 0;
+    s.staged_end = std::fread(s.staged.data(), 1, s.staged.size(), s.in);
+    if (s.staged_end == 0 && std::ferror(s.in)) scanner_failure("read() in flex scanner failed");
+  }
+  size_t got = std::min(static_cast<size_t>(kReadSize), s.staged_end - s.staged_begin);
+  std::memcpy(to, s.staged.data() + s.staged_begin, got);
+  s.staged_begin += got;
+  return got;
+}
+
 // Reads up to kReadSize bytes behind the valid data; 0 once the input has ended.
 size_t read_block(Scanner& s) {
   while (!s.input_ended) {
-    size_t got = std::fread(s.limit, 1, kReadSize, s.in);
+    size_t got = read_input(s, s.limit);
     if (got == 0) {
-      if (std::ferror(s.in)) scanner_failure("read() in flex scanner failed");
       s.input_ended = true;
       break;
     }
@@ -110,26 +123,21 @@ constexpr double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// A real of at most 15 significant digits whose decimal exponent stays within
-// 10^22 is one exact integer times or divided by one exact power of ten: a
-// single correctly rounded operation. Returns false for any other text.
+// A real whose digits, read as one integer, stay within 2^53 and whose
+// decimal exponent stays within 10^22 is one exact integer times or divided
+// by one exact power of ten: a single correctly rounded operation. Returns
+// false for any other text.
 bool convert_short_real(const char* p, const char* end, double& value) {
   uint64_t mantissa = 0;
-  int digits = 0, scale = 0;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-    if (mantissa == 0 && *p == '0') continue;
-    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    ++digits;
-  }
+  const char* first = p;
+  for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  int scale = 0;
   if (p < end && *p == '.') {
-    for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
-      --scale;
-      if (mantissa == 0 && *p == '0') continue;
-      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-      ++digits;
-    }
+    const char* fraction = ++p;
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    scale = static_cast<int>(fraction - p);
   }
-  if (digits > 15) return false;
+  if (p - first > 19 + (scale != 0) || mantissa > (uint64_t{1} << 53)) return false;
   if (p < end) {  // exponent
     ++p;
     bool negative = *p == '-';
