@@ -30,7 +30,6 @@ int plain_decimals(double a) {
 }
 
 char* write_plain(char* out, double a) {
-  if (a == std::floor(a)) return write_integer(out, static_cast<uint32_t>(a));
   char* end = std::to_chars(out, out + 40, a, std::chars_format::fixed, plain_decimals(a)).ptr;
   return strip_zeros(out, end);
 }
@@ -58,7 +57,7 @@ constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1
 
 // Rounds a x 10^shift to the nearest integer when that is certain. Powers of
 // ten up to 10^22 are exact, so the product carries one rounding error of at
-// most half an ulp (below 1e-10 for results under 2^20); a result that close
+// most half an ulp (below 1e-9 for results under 2e6); a result that close
 // to a half-way point is left to the exact conversion.
 bool round_scaled(double a, int shift, uint64_t& rounded) {
   if (shift > 22 || shift < -22) return false;
