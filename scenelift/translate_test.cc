@@ -272,6 +272,11 @@ TEST(Translate, LargeCaptureKeepsEveryByte) {
   EXPECT_EQ(translate("define big\n" + items + "defend\n"), "name big list\n" + top + "end\n");
 }
 
+TEST(Translate, DefinitionNamesOfAnyLength) {
+  const std::string name(12000, 'n');
+  EXPECT_EQ(translate("define " + name + " grid 1 2 3 defend"), "name " + name + " grid 1 2 3\n\nend\n");
+}
+
 TEST(Translate, UnfinishedDefinitionIsNeverWritten) {
   RunResult r = run_on_text("sphere a 1 0 0 0\ndefine d sphere s 1 0 0 0\n");
   EXPECT_EQ(r.out, std::string(kHeaderLines) + "sphere a 1 0 0 0 \n");
