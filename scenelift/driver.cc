@@ -22,6 +22,18 @@ void flush_after_failure(Translation& t) {
   }
 }
 
+// Ends a run that a fatal condition stopped: the engine's grown stacks and
+// the open definitions are released, what was translated goes out, then
+// the message.
+int stop(Translation& t, const Fatal& failure) {
+  std::free(t.parser_stack);
+  t.parser_stack = nullptr;
+  discard_captures(t.sink);
+  flush_after_failure(t);
+  std::fputs(failure.message.c_str(), t.err);
+  return failure.status;
+}
+
 int translate(Translation& t) {
   try {
     put_text(t.sink, kHeader);
@@ -30,19 +42,9 @@ int translate(Translation& t) {
     flush_sink(t.sink);
     return status;
   } catch (const Fatal& failure) {
-    std::free(t.parser_stack);
-    t.parser_stack = nullptr;
-    discard_captures(t.sink);
-    flush_after_failure(t);
-    std::fputs(failure.message.c_str(), t.err);
-    return failure.status != 0 ? failure.status : 1;
+    return stop(t, failure);
   } catch (const std::bad_alloc&) {
-    std::free(t.parser_stack);
-    t.parser_stack = nullptr;
-    discard_captures(t.sink);
-    flush_after_failure(t);
-    std::fputs("Out of memory.\n", t.err);
-    return 1;
+    return stop(t, Fatal{"Out of memory.\n", 1});
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "fatal.h"
@@ -34,6 +35,15 @@ void reserve_capture(OutputSink& sink, CaptureBuffer& c, size_t extra) {
     c.capacity = grown;
   }
 }
+
+// A capture taken off the stack: its area and record go when it does.
+struct FreeCapture {
+  void operator()(CaptureBuffer* c) const {
+    std::free(c->captured);
+    delete c;
+  }
+};
+using OwnedCapture = std::unique_ptr<CaptureBuffer, FreeCapture>;
 
 void append_to_capture(OutputSink& sink, CaptureBuffer& c, const char* text, size_t length) {
   reserve_capture(sink, c, length);
@@ -68,8 +78,7 @@ void flush_sink(OutputSink& sink) {
 void discard_captures(OutputSink& sink) {
   while (CaptureBuffer* c = sink.capture_top) {
     sink.capture_top = c->outer;
-    std::free(c->captured);
-    delete c;
+    FreeCapture{}(c);
   }
 }
 
@@ -120,17 +129,12 @@ void put_vector(OutputSink& sink, const double v[3]) {
 }
 
 void begin_capture(OutputSink& sink, const char* name) {
-  auto* c = new CaptureBuffer{kFirstCapacity, 0, 0, {0, 0, 0}, name, sink.capture_top, nullptr};
-  try {
-    // Only the byte after the text must be NUL; leaving the rest untouched
-    // keeps deeply nested definitions from costing their full areas.
-    c->captured = static_cast<char*>(checked_alloc(kFirstCapacity));
-    c->captured[0] = '\0';
-  } catch (...) {
-    delete c;
-    throw;
-  }
-  sink.capture_top = c;
+  OwnedCapture c{new CaptureBuffer{kFirstCapacity, 0, 0, {0, 0, 0}, name, sink.capture_top, nullptr}};
+  // Only the byte after the text must be NUL; leaving the rest untouched
+  // keeps deeply nested definitions from costing their full areas.
+  c->captured = static_cast<char*>(checked_alloc(kFirstCapacity));
+  c->captured[0] = '\0';
+  sink.capture_top = c.release();
 }
 
 void mark_capture_list(OutputSink& sink) {
@@ -149,8 +153,8 @@ void mark_capture_grid(OutputSink& sink, int32_t x, int32_t y, int32_t z) {
 // Writes the closed definition into the sink below it: header, captured
 // text and "end", with nothing in between.
 void end_capture(OutputSink& sink) {
-  CaptureBuffer* c = sink.capture_top;
-  if (c == nullptr) return;
+  if (sink.capture_top == nullptr) return;
+  OwnedCapture c{sink.capture_top};
   sink.capture_top = c->outer;
   std::string header = "name " + c->name;
   if (c->is_grid) {
@@ -159,15 +163,7 @@ void end_capture(OutputSink& sink) {
   } else {
     header += " list";
   }
-  try {
-    put_bytes(sink, header.data(), header.size());
-    put_bytes(sink, c->captured, static_cast<size_t>(c->length));
-    put_bytes(sink, "end", 3);
-  } catch (...) {
-    std::free(c->captured);
-    delete c;
-    throw;
-  }
-  std::free(c->captured);
-  delete c;
+  put_bytes(sink, header.data(), header.size());
+  put_bytes(sink, c->captured, static_cast<size_t>(c->length));
+  put_bytes(sink, "end", 3);
 }
