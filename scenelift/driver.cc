@@ -1,78 +1,120 @@
 #include "driver.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "fatal.h"
 #include "translation.h"
+#include "version.h"
 
 namespace {
 
 constexpr const char* kHeader = "/* Converted by scenelift */\n#define ENDCAPS\n";
 
-// What was translated before a fatal condition still goes out; standard
-// output failing then is reported too, before that condition's message.
-void flush_after_failure(Translation& t) {
-  if (t.sink.write_failed) return;  // already reported by the failure itself
-  try {
-    flush_sink(t.sink);
-  } catch (const Fatal& failure) {
-    std::fputs(failure.message.c_str(), t.err);
-  }
+void write_usage(std::FILE* to, const std::string& program) {
+  std::fprintf(to, "usage: %s [oldfile]\n", program.c_str());
 }
 
-// Ends a run that a fatal condition stopped: the engine's grown stacks and
-// the open definitions are released, what was translated goes out, then
-// the message.
-int stop(Translation& t, const Fatal& failure) {
-  std::free(t.parser_stack);
-  t.parser_stack = nullptr;
-  discard_captures(t.sink);
-  flush_after_failure(t);
-  std::fputs(failure.message.c_str(), t.err);
-  return failure.status;
+void write_help(std::FILE* out) {
+  write_usage(out, "scenelift");
+  std::fputs(
+      "Translates a scene from the older syntax into the current one. Reads\n"
+      "oldfile, or standard input when there is none or it is \"-\"; writes the\n"
+      "translation on standard output and messages on standard error.\n"
+      "Exit status: 0 translated; 1 usage, syntax, scanner, memory or write error;\n"
+      "2 input not opened, or definitions nested too deeply; 255 a definition's\n"
+      "text cannot grow.\n"
+      "  --help     show this text and exit\n"
+      "  --version  show the version and licence and exit\n",
+      out);
 }
 
+// Ends a run whose only output is a text of its own (help, version).
+int finish_text(std::FILE* out, std::FILE* err) {
+  if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+  std::fprintf(err, "scenelift: write: %s\n", std::strerror(errno));
+  return 1;
+}
+
+// Runs the parse and ends the run in one place. What was translated goes
+// out also after a failure, then the messages, in the order the failures
+// happened; the first failure's status is the run's.
 int translate(Translation& t) {
+  std::optional<Fatal> failure;
+  int status = 0;
   try {
     put_text(t.sink, kHeader);
-    int status = parse_scene(t);
-    discard_captures(t.sink);  // definitions still open are never written
-    flush_sink(t.sink);
-    return status;
-  } catch (const Fatal& failure) {
-    return stop(t, failure);
+    status = parse_scene(t);  // a syntax error or overflow is reported already
+  } catch (const Fatal& stop) {
+    failure = stop;
   } catch (const std::bad_alloc&) {
-    return stop(t, Fatal{"Out of memory.\n", 1});
+    failure = Fatal{"scenelift: Out of memory.\n", 1};
   }
+  std::free(t.parser_stack);  // the engine's grown stacks when a failure unwound it
+  t.parser_stack = nullptr;
+  discard_captures(t.sink);  // definitions still open are never written
+  std::optional<Fatal> write_failure;
+  if (!t.sink.write_failed) {  // a failed write is not tried again
+    try {
+      flush_sink(t.sink);
+    } catch (const Fatal& failed) {
+      write_failure = failed;
+    }
+  }
+  if (failure) {
+    std::fputs(failure->message.c_str(), t.err);
+    status = failure->status;
+  }
+  if (write_failure) {
+    std::fputs(write_failure->message.c_str(), t.err);
+    if (status == 0) status = write_failure->status;
+  }
+  return status;
 }
 
 }  // namespace
 
 void report_parse_error(Translation& t, const char* message) {
-  const char* file = t.current_file_name.empty() ? "stdin" : t.current_file_name.c_str();
-  std::fprintf(t.err, "scenelift: %s, line %d: %s \n", file, static_cast<int>(t.current_line), message);
+  const Scanner& s = t.scanner;
+  std::fprintf(t.err, "scenelift: %s, line %d: %s \n", s.current_file_name.c_str(),
+               static_cast<int>(static_cast<int32_t>(s.current_line)), message);
 }
 
 int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
                   std::FILE* err) {
   if (args.size() > 2) {
-    std::fprintf(err, "usage: %s [oldfile]\n", args[0].c_str());
+    write_usage(err, args[0]);
     return 1;
   }
   std::FILE* input = in;
+  std::string input_name = "stdin";
   if (args.size() == 2) {
-    input = std::fopen(args[1].c_str(), "r");
-    if (input == nullptr) {
-      std::fprintf(err, "Cannot open %s\n", args[1].c_str());
-      return 2;
+    const std::string& arg = args[1];
+    if (arg == "--help") {
+      write_help(out);
+      return finish_text(out, err);
+    }
+    if (arg == "--version") {
+      std::fputs("scenelift " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT, out);
+      return finish_text(out, err);
+    }
+    if (arg != "-") {
+      input = std::fopen(arg.c_str(), "r");
+      if (input == nullptr) {
+        std::fprintf(err, "Cannot open %s\n", arg.c_str());
+        return 2;
+      }
+      input_name = arg;
     }
   }
   auto t = std::make_unique<Translation>();
   t->err = err;
   open_sink(t->sink, out);
-  open_scanner(t->scanner, input);
+  open_scanner(t->scanner, input, input_name, t->sink);
   int status = translate(*t);
   if (input != in) std::fclose(input);
   return status;

@@ -1,15 +1,16 @@
 #pragma once
 // The old-syntax scanner: longest match over an ordered rule list. Besides
 // tokens it copies tabs and comments to the output sink as it passes them,
-// and turns lines that begin with '#' into HASHLINE tokens.
+// turns lines that begin with '#' into HASHLINE tokens, and keeps the file
+// name and line of the last token it returned, for error messages.
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "semantic_value.h"
 
+struct OutputSink;
 struct Translation;
 
 constexpr int kAreaSize = 16384;       // input area, as the reads see it
@@ -18,28 +19,51 @@ constexpr int kMoveThreshold = 12287;  // beyond this an unfinished token moves 
 constexpr int kLongestToken = 12287;   // a longer unfinished token overflows the area
 constexpr int kTextRing = 8;           // token texts stay valid for this many valued tokens
 
+// Where the reads come from: the stream's file descriptor, read with POSIX
+// read so that each read returns what is available, or, for a stream that
+// has none (a memory stream), the stream itself.
+struct InputSource {
+  int fd = -1;
+  std::FILE* stream = nullptr;
+  bool may_wait = false;  // not a regular file: a read can block until data comes
+};
+
 struct Scanner {
-  std::FILE* in = nullptr;
-  // Input is fetched from the stream in large blocks and handed to the area
-  // kReadSize bytes at a time.
-  std::vector<char> staged = std::vector<char>(1 << 16);
-  size_t staged_begin = 0;
-  size_t staged_end = 0;
-  char area[kAreaSize + 1];  // + the NUL that marks the end of the valid data
-  char* cursor = area;       // next character to look at
-  char* marker = area;       // backing-up point of the automaton
-  char* token = area;        // start of the token being matched
-  char* limit = area;        // end of the valid data
-  bool input_ended = false;  // a read returned no data, or a byte 26 ended the text
-  char before_area = '\n';   // input character just before area[0]; the first token is at line start
+  InputSource input;
+  OutputSink* sink = nullptr;  // receives copied tabs and comments
+  char area[kAreaSize + 1];    // + the NUL that marks the end of the valid data
+  char* cursor = area;         // next character to look at
+  char* marker = area;         // backing-up point of the automaton
+  char* token = area;          // start of the token being matched
+  char* limit = area;          // end of the valid data
+  bool input_ended = false;    // a read returned no data, or a byte 26 ended the text
+  char before_area = '\n';     // input character just before area[0]; the first token is at line start
   SemanticValue token_value{};
   // NAME and HASHLINE texts. A text stays valid until kTextRing further
   // valued texts have been scanned; no action keeps one longer than that.
   std::string texts[kTextRing];
   unsigned next_text = 0;
+
+  // Position of the scanning point. Lines are counted modulo 2^32 and
+  // printed as 32-bit signed numbers, like the values markers give.
+  uint32_t line = 1;
+  std::string file_name;
+  unsigned file_name_changes = 0;  // tells current_file_name when to copy
+  // A line marker takes effect at the line end of its own line.
+  bool marker_pending = false;
+  bool marker_names_file = false;
+  uint32_t marker_line = 0;
+  std::string marker_file_name;
+
+  // Position of the last token returned: what error messages name.
+  std::string current_file_name;
+  uint32_t current_line = 1;
+  unsigned current_file_name_changes = 0;
 };
 
-void open_scanner(Scanner& s, std::FILE* in);
+// `name` is what messages call the input before any line marker. Before a
+// read that may wait, what `sink` holds for standard output is flushed.
+void open_scanner(Scanner& s, std::FILE* in, const std::string& name, OutputSink& sink);
 
 // The kind of the next token (0 at end of input); sets token_value for
 // FLOAT, INTEGER, NAME and HASHLINE.

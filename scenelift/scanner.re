@@ -1,7 +1,12 @@
 // Old-syntax scanner. The rules below are tried in order; the longest match
 // wins, and among matches of the same length the earlier rule.
 
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -34,17 +39,34 @@ size_t clean_block(Scanner& s, char* begin, size_t length) {
   return static_cast<size_t>(out - begin);
 }
 
-// One read: up to kReadSize bytes of the input into `to`; 0 at its end.
+// Whether a read from `fd` would wait for data now.
+bool would_wait(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return ::poll(&ready, 1, 0) == 0;
+}
+
+// One read: up to kReadSize bytes of the input into `to`, as much as is
+// available; 0 at its end. Before a read that would wait, what has been
+// translated for standard output goes out, so that the next program in a
+// pipeline sees it while this one waits.
 size_t read_input(Scanner& s, char* to) {
-  if (s.staged_begin == s.staged_end) {
-    s.staged_begin = 0;
-    s.staged_end = std::fread(s.staged.data(), 1, s.staged.size(), s.in);
-    if (s.staged_end == 0 && std::ferror(s.in)) scanner_failure("read() in flex scanner failed");
+  InputSource& in = s.input;
+  if (in.fd < 0) {
+    size_t got = std::fread(to, 1, kReadSize, in.stream);
+    if (got == 0 && std::ferror(in.stream)) scanner_failure("read() in flex scanner failed");
+    return got;
   }
-  size_t got = std::min(static_cast<size_t>(kReadSize), s.staged_end - s.staged_begin);
-  std::memcpy(to, s.staged.data() + s.staged_begin, got);
-  s.staged_begin += got;
-  return got;
+  if (in.may_wait && would_wait(in.fd)) flush_sink(*s.sink);
+  for (;;) {
+    ssize_t got = ::read(in.fd, to, kReadSize);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {  // a non-blocking descriptor
+      pollfd ready{in.fd, POLLIN, 0};
+      ::poll(&ready, 1, -1);
+    } else if (errno != EINTR) {
+      scanner_failure("read() in flex scanner failed");
+    }
+  }
 }
 
 // Reads up to kReadSize bytes behind the valid data; 0 once the input has ended.
@@ -182,6 +204,7 @@ void copy_comment(Translation& t) {
     char* star = static_cast<char*>(std::memchr(s.cursor, '*', static_cast<size_t>(s.limit - s.cursor)));
     char* stop = star == nullptr ? s.limit : star + 1;
     put_bytes(t.sink, s.cursor, static_cast<size_t>(stop - s.cursor));
+    s.line += static_cast<uint32_t>(std::count(s.cursor, stop, '\n'));
     s.cursor = stop;
     if (star == nullptr) continue;
     int next = read_char(t);
@@ -198,7 +221,9 @@ void copy_comment(Translation& t) {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A line marker: an integer, then optionally a file name in double quotes.
-void apply_line_marker(Translation& t, const std::string& text) {
+// Number and name take effect from the next line on, as a preprocessor
+// means them.
+void read_line_marker(Scanner& s, const std::string& text) {
   const char* p = text.c_str();
   const char* end = p + text.size();
   while (p < end && is_blank(*p)) ++p;
@@ -206,15 +231,41 @@ void apply_line_marker(Translation& t, const std::string& text) {
   if (p < end && (*p == '+' || *p == '-')) ++p;
   if (p == end || *p < '0' || *p > '9') return;
   while (p < end && *p >= '0' && *p <= '9') ++p;
-  t.current_line = parse_integer(number, p);
+  s.marker_pending = true;
+  s.marker_line = static_cast<uint32_t>(parse_integer(number, p));
+  s.marker_names_file = true;
   while (p < end && is_blank(*p)) ++p;
   if (p < end && *p == '"' && p + 1 < end && p[1] != '"') {
     const char* name = p + 1;
     const char* close = static_cast<const char*>(std::memchr(name, '"', static_cast<size_t>(end - name)));
-    t.current_file_name.assign(name, close == nullptr ? end : close);
+    s.marker_file_name.assign(name, close == nullptr ? end : close);
   } else if (text.find('"') != std::string::npos) {
-    t.current_file_name = "stdin";
+    s.marker_file_name = "stdin";
+  } else {
+    s.marker_names_file = false;
   }
+}
+
+// A line end: the next line, or the one a line marker on this line gave.
+void end_line(Scanner& s) {
+  ++s.line;
+  if (!s.marker_pending) return;
+  s.marker_pending = false;
+  s.line = s.marker_line;
+  if (s.marker_names_file) {
+    s.file_name = s.marker_file_name;
+    ++s.file_name_changes;
+  }
+}
+
+// The token just scanned stands on the scanning point's line.
+int at_scanned_position(Scanner& s, int kind) {
+  s.current_line = s.line;
+  if (s.current_file_name_changes != s.file_name_changes) {
+    s.current_file_name = s.file_name;
+    s.current_file_name_changes = s.file_name_changes;
+  }
+  return kind;
 }
 
 // The rest of a line that begins with '#'. The line end is pushed back so
@@ -230,15 +281,21 @@ int read_hash_line(Translation& t) {
     s.cursor = stop;
     if (newline != nullptr) break;
   }
-  apply_line_marker(t, line);
+  read_line_marker(s, line);
   s.token_value.text = line.c_str();
   return HASHLINE;
 }
 
 }  // namespace
 
-void open_scanner(Scanner& s, std::FILE* in) {
-  s.in = in;
+void open_scanner(Scanner& s, std::FILE* in, const std::string& name, OutputSink& sink) {
+  s.input.stream = in;
+  s.input.fd = fileno(in);
+  struct stat status;
+  s.input.may_wait = s.input.fd >= 0 && (fstat(s.input.fd, &status) != 0 || !S_ISREG(status.st_mode));
+  s.sink = &sink;
+  s.line = s.current_line = 1;
+  s.file_name = s.current_file_name = name;
   s.cursor = s.marker = s.token = s.limit = s.area;
   s.area[0] = '\0';
   s.input_ended = false;
@@ -263,7 +320,9 @@ void unread_char(Translation& t, int ch) {
   *--s.cursor = static_cast<char>(ch);
 }
 
-int next_token(Translation& t) {
+namespace {
+
+int scan_token(Translation& t) {
   Scanner& s = t.scanner;
   for (;;) {
     s.token = s.marker = s.cursor;
@@ -282,7 +341,7 @@ int next_token(Translation& t) {
       name     = [A-Za-z/] [A-Za-z0-9_./-]*;
 
       "\t"          { put_char(t.sink, '\t'); continue; }
-      "\n"          { continue; }
+      "\n"          { end_line(s); continue; }
       " "           { continue; }
       "#"           { char before = s.token > s.area ? s.token[-1] : s.before_area;
                       if (before == '\n') return read_hash_line(t);
@@ -352,4 +411,13 @@ int next_token(Translation& t) {
       $             { return 0; }
     */
   }
+}
+
+}  // namespace
+
+int next_token(Translation& t) {
+  int kind = scan_token(t);
+  // End of input keeps the position of the last token: an error there is
+  // reported where the input stopped making sense.
+  return kind == 0 ? 0 : at_scanned_position(t.scanner, kind);
 }

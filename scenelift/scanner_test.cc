@@ -32,6 +32,7 @@ std::string describe(int kind, const SemanticValue& value) {
 
 struct Scan {
   std::vector<std::string> tokens;
+  std::vector<std::string> positions;  // "FILE:LINE" that messages would name after each token
   std::string output;  // what the scanner copied by itself
   std::unique_ptr<Translation> t = std::make_unique<Translation>();
 };
@@ -43,11 +44,13 @@ Scan scan(const std::string& input) {
   std::rewind(in);
   std::FILE* out = std::tmpfile();
   open_sink(s.t->sink, out);
-  open_scanner(s.t->scanner, in);
+  open_scanner(s.t->scanner, in, "stdin", s.t->sink);
   try {
     for (;;) {
       int kind = next_token(*s.t);
       s.tokens.push_back(describe(kind, s.t->scanner.token_value));
+      s.positions.push_back(s.t->scanner.current_file_name + ":" +
+                            std::to_string(static_cast<int32_t>(s.t->scanner.current_line)));
       if (kind == 0) break;
     }
     EXPECT_EQ(next_token(*s.t), 0) << "end of input is returned again";
@@ -113,28 +116,50 @@ TEST(Scanner, RealsMatchTheCLibrary) {
   }
 }
 
+// What a line marker gives takes effect on the line after it; here the
+// scanning point after the last line end shows it.
 TEST(Scanner, HashLinesSetThePosition) {
   Scan s = scan("# 7 \"a.old\" 2\n");
   EXPECT_EQ(s.tokens, (Tokens{"HASHLINE  7 \"a.old\" 2", "END"}));
-  EXPECT_EQ(s.t->current_line, 7);
-  EXPECT_EQ(s.t->current_file_name, "a.old");
+  EXPECT_EQ(s.t->scanner.line, 7u);
+  EXPECT_EQ(s.t->scanner.file_name, "a.old");
 
   struct Case { const char* input; int line; const char* file; };
   const Case cases[] = {
       {"# 3 \"\"\n", 3, "stdin"},
       {"#\t-4\t\"\n", -4, "stdin"},
       {"# 5 x \"y\"\n", 5, "stdin"},
-      {"# 12 foo\n", 12, ""},
-      {"#\n", 0, ""},
-      {"#define ENDCAPS\n", 0, ""},
-      {"# line 9 \"f\"\n", 0, ""},
+      {"# 12 foo\n", 12, "stdin"},
+      {"# 12 \"\"\n", 12, "stdin"},
+      {"#\n", 2, "stdin"},
+      {"#define ENDCAPS\n", 2, "stdin"},
+      {"# line 9 \"f\"\n", 2, "stdin"},
       {"# 2 \"a\"\n# \n# 8\n", 8, "a"},
+      {"# 2 \"a\"", 1, "stdin"},
   };
   for (const Case& c : cases) {
     Scan r = scan(c.input);
-    EXPECT_EQ(r.t->current_line, c.line) << c.input;
-    EXPECT_EQ(r.t->current_file_name, c.file) << c.input;
+    EXPECT_EQ(static_cast<int32_t>(r.t->scanner.line), c.line) << c.input;
+    EXPECT_EQ(r.t->scanner.file_name, c.file) << c.input;
   }
+}
+
+// Messages name the file and line of the last token returned: line ends
+// between tokens, inside comments and after '#' lines count; carriage
+// returns do not; end of input keeps the last token's position.
+TEST(Scanner, TokensKnowTheirLine) {
+  struct Case { const char* input; Tokens positions; };
+  const Case cases[] = {
+      {"up\nup\n\n up\n\n", {"stdin:1", "stdin:2", "stdin:4", "stdin:4"}},
+      {"/* a\nb\n*/ up\tup", {"stdin:3", "stdin:3", "stdin:3"}},
+      {"up\r\nup\r up", {"stdin:1", "stdin:2", "stdin:2", "stdin:2"}},
+      {"# 12 \"a.old\"\nup\nup", {"stdin:1", "a.old:12", "a.old:13", "a.old:13"}},
+      {"# 5\n# 7 \"b\"\nup", {"stdin:1", "stdin:5", "b:7", "b:7"}},
+      {"up\n# 9 \"c\"\n", {"stdin:1", "stdin:2", "stdin:2"}},
+      {"#define X\nup", {"stdin:1", "stdin:2", "stdin:2"}},
+      {"# 2147483647\n\nup", {"stdin:1", "stdin:-2147483648", "stdin:-2147483648"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scan(c.input).positions, c.positions) << c.input;
 }
 
 TEST(Scanner, HashOnlyAtLineStart) {

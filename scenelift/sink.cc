@@ -16,7 +16,7 @@ constexpr int32_t kFirstCapacity = 262144;
 
 [[noreturn]] void write_failure(OutputSink& sink) {
   sink.write_failed = true;
-  throw Fatal{std::string("write: ") + std::strerror(errno) + "\n", 1};
+  throw Fatal{std::string("scenelift: write: ") + std::strerror(errno) + "\n", 1};
 }
 
 void write_out(OutputSink& sink, const char* data, size_t length) {

@@ -24,15 +24,19 @@ inline std::string read_stream(std::FILE* f) {
   return text;
 }
 
-inline RunResult run_on_text(const std::string& input, std::vector<std::string> args = {"scenelift"}) {
+// With `output_path`, standard output is that file (say /dev/full) and
+// `out` stays empty.
+inline RunResult run_on_text(const std::string& input, std::vector<std::string> args = {"scenelift"},
+                             const char* output_path = nullptr) {
   std::FILE* in = std::tmpfile();
   std::fwrite(input.data(), 1, input.size(), in);
   std::rewind(in);
-  std::FILE* out = std::tmpfile();
+  std::FILE* out = output_path ? std::fopen(output_path, "w") : std::tmpfile();
   std::FILE* err = std::tmpfile();
   int status = run_scenelift(args, in, out, err);
   std::fclose(in);
-  return RunResult{read_stream(out), read_stream(err), status};
+  std::string written = output_path ? (std::fclose(out), "") : read_stream(out);
+  return RunResult{written, read_stream(err), status};
 }
 
 constexpr const char* kHeaderLines = "/* Converted by scenelift */\n#define ENDCAPS\n";

@@ -218,22 +218,44 @@ struct ErrorCase {
 
 TEST(Translate, SyntaxErrorsStopTheTranslation) {
   const ErrorCase cases[] = {
-      {"fov 45 ,", "fov 45 \n", "scenelift: stdin, line 0: parse error \n", 1},
-      {"samples 5.0", "samples ", "scenelift: stdin, line 0: parse error \n", 1},
-      {"define d lookp 0 0 1 defend", "", "scenelift: stdin, line 0: parse error \n", 1},
-      {"define d light 1 point 0 0 1 defend", "", "scenelift: stdin, line 0: parse error \n", 1},
-      {"define d endfile defend", "", "scenelift: stdin, line 0: parse error \n", 1},
-      {"define d\n# 3 \"x\"\ndefend", "", "scenelift: x, line 3: parse error \n", 1},
+      {"fov 45 ,", "fov 45 \n", "scenelift: stdin, line 1: parse error \n", 1},
+      {"samples 5.0", "samples ", "scenelift: stdin, line 1: parse error \n", 1},
+      {"define d lookp 0 0 1 defend", "", "scenelift: stdin, line 1: parse error \n", 1},
+      {"define d light 1 point 0 0 1 defend", "", "scenelift: stdin, line 1: parse error \n", 1},
+      {"define d endfile defend", "", "scenelift: stdin, line 1: parse error \n", 1},
+      {"define d\n# 3 \"x\"\ndefend", "", "scenelift: stdin, line 2: parse error \n", 1},
       {"sphere s 1 0 0 0 define d sphere s 1 0 0 0", "sphere s 1 0 0 0 \n",
-       "scenelift: stdin, line 0: parse error \n", 1},
+       "scenelift: stdin, line 1: parse error \n", 1},
       {"# 7 \"a.old\"\nfov ,", "\n# 7 \"a.old\"\nfov ", "scenelift: a.old, line 7: parse error \n", 1},
       {"# 12 foo\nfov ,", "\n# 12 foo\nfov ", "scenelift: stdin, line 12: parse error \n", 1},
-      {"sphere s 1 0 0 0 # 1 \"x\"", "sphere s 1 0 0 0 \n", "scenelift: stdin, line 0: parse error \n", 1},
-      {"defend", "", "scenelift: stdin, line 0: parse error \n", 1},
-      {"grid 4.0 1 1", "", "scenelift: stdin, line 0: parse error \n", 1},
-      {"light 1 2 point 0 0 0", "light 1 2 ", "scenelift: stdin, line 0: parse error \n", 1},
-      {"sphere s 1 0 0 \xc3\xa9", "sphere s 1 0 0 ", "scenelift: stdin, line 0: parse error \n", 1},
+      {"sphere s 1 0 0 0 # 1 \"x\"", "sphere s 1 0 0 0 \n", "scenelift: stdin, line 1: parse error \n", 1},
+      {"defend", "", "scenelift: stdin, line 1: parse error \n", 1},
+      {"grid 4.0 1 1", "", "scenelift: stdin, line 1: parse error \n", 1},
+      {"light 1 2 point 0 0 0", "light 1 2 ", "scenelift: stdin, line 1: parse error \n", 1},
+      {"sphere s 1 0 0 \xc3\xa9", "sphere s 1 0 0 ", "scenelift: stdin, line 1: parse error \n", 1},
       {"sphere s 1 0 0 0 /* \xc3\xa9 */", "sphere s 1 0 0 0 \n/* \xc3\xa9 */\n", "", 0},
+  };
+  for (const ErrorCase& c : cases) {
+    RunResult r = run_on_text(c.input);
+    EXPECT_EQ(r.out, std::string(kHeaderLines) + c.output) << c.input;
+    EXPECT_EQ(r.err, c.message) << c.input;
+    EXPECT_EQ(r.status, c.status) << c.input;
+  }
+}
+
+// The message names the line of the token at which the parse stopped, in
+// the file that the last line marker before it names.
+TEST(Translate, SyntaxErrorsNameTheirLine) {
+  const ErrorCase cases[] = {
+      {"sphere s 1 0 0 0\n\n\nfov ,\n", "sphere s 1 0 0 0 \nfov ", "scenelift: stdin, line 4: parse error \n", 1},
+      {"/* one\ntwo\nthree */ fov ,", "/* one\ntwo\nthree */\nfov ", "scenelift: stdin, line 3: parse error \n", 1},
+      {"# 12 \"a.old\"\nsphere s 1 0 0 0\nfov ,", "\n# 12 \"a.old\"\nsphere s 1 0 0 0 \nfov ",
+       "scenelift: a.old, line 13: parse error \n", 1},
+      {"# 3 \"a.old\"\n# 20 \"b.old\"\n\nfov ,", "\n# 3 \"a.old\"\n\n# 20 \"b.old\"\nfov ",
+       "scenelift: b.old, line 21: parse error \n", 1},
+      {"sphere s 1 0 0 0\nsphere t 1\n\n\n", "sphere s 1 0 0 0 \nsphere t 1 ",
+       "scenelift: stdin, line 2: parse error \n", 1},
+      {"fov 45\n\n,", "fov 45 \n", "scenelift: stdin, line 3: parse error \n", 1},
   };
   for (const ErrorCase& c : cases) {
     RunResult r = run_on_text(c.input);
@@ -258,7 +280,8 @@ TEST(Translate, NestingLimitOfTheParseStacks) {
 
   RunResult overflows = run_on_text(nested_definitions(4999));
   EXPECT_EQ(overflows.status, 2);
-  EXPECT_EQ(overflows.err, "scenelift: stdin, line 0: parser stack overflow \n");
+  // The name after the 4999th "define", on line 4999, is the token too many.
+  EXPECT_EQ(overflows.err, "scenelift: stdin, line 4999: parser stack overflow \n");
   EXPECT_EQ(overflows.out, kHeaderLines);
 }
 
@@ -281,62 +304,6 @@ TEST(Translate, UnfinishedDefinitionIsNeverWritten) {
   RunResult r = run_on_text("sphere a 1 0 0 0\ndefine d sphere s 1 0 0 0\n");
   EXPECT_EQ(r.out, std::string(kHeaderLines) + "sphere a 1 0 0 0 \n");
   EXPECT_EQ(r.status, 1);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(Driver, TwoArgumentsGiveUsageWithTheInvocationName) {
-  RunResult r = run_on_text("sphere s 1 0 0 0", {"./bin/lift", "a.old", "b.old"});
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "usage: ./bin/lift [oldfile]\n");
-  EXPECT_EQ(r.status, 1);
-}
-
-// Scanner failures stop at once: no reduction runs after them, so a
-// statement waiting for its next token is left without its line end.
-TEST(Driver, ScannerFailureStopsBeforeAnyFurtherReduction) {
-  RunResult r = run_on_text(std::string("fov 45 \0 eyep 0 0 1", 19));
-  EXPECT_EQ(r.out, std::string(kHeaderLines) + "fov 45 ");
-  EXPECT_EQ(r.err, "no match in flex scanner - possible NULL in input\n");
-  EXPECT_EQ(r.status, 1);
-}
-
-TEST(Driver, HostileInputsEndWithTheirMessage) {
-  struct Case {
-    std::string input;
-    std::string output;  // after the header lines
-    std::string message;
-    int status;
-  };
-  const std::string longest(12287, 'n');
-  const std::string ten_megabytes(10 << 20, 'x');
-  const Case cases[] = {
-      {"sphere " + longest + " 1 0 0 0", "sphere " + longest + " 1 0 0 0 \n", "", 0},
-      {"sphere " + std::string(20000, 'n'), "sphere ", "flex input buffer overflowed\n", 1},
-      {std::string("\0", 1), "", "no match in flex scanner - possible NULL in input\n", 1},
-      {"/* never closed", "/* never closed\n", "", 0},
-      {"#define X", "\n#define X\n", "", 0},
-      {"/*" + ten_megabytes + "*/", "/*" + ten_megabytes + "*/\n", "", 0},
-      {"#" + ten_megabytes + "\n", "\n#" + ten_megabytes + "\n", "", 0},
-      {"\x80\xff", "", "scenelift: stdin, line 0: parse error \n", 1},
-  };
-  for (const Case& c : cases) {
-    RunResult r = run_on_text(c.input);
-    EXPECT_EQ(r.out, kHeaderLines + c.output) << c.input.substr(0, 40);
-    EXPECT_EQ(r.err, c.message) << c.input.substr(0, 40);
-    EXPECT_EQ(r.status, c.status) << c.input.substr(0, 40);
-  }
-}
-
-TEST(Driver, DeepNestingReportsStackOverflow) {
-  std::string text;
-  for (int i = 0; i < 100000; ++i) text += "define d\n";
-  RunResult r = run_on_text(text);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "scenelift: stdin, line 0: parser stack overflow \n");
-  EXPECT_EQ(r.out, kHeaderLines);
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 struct Translation {
   OutputSink sink;
   Scanner scanner;
-  std::string current_file_name;  // from the last '#' line marker; empty: "stdin"
-  int32_t current_line = 0;
   std::FILE* err = nullptr;
   void* parser_stack = nullptr;  // the engine's grown stacks, freed if a run unwinds
 };
