@@ -12,3 +12,9 @@ void set_binary_mode([[maybe_unused]] std::FILE* stream) {
   _setmode(_fileno(stream), _O_BINARY);
 #endif
 }
+
+void set_binary_mode([[maybe_unused]] int fd) {
+#ifdef _WIN32
+  _setmode(fd, _O_BINARY);
+#endif
+}

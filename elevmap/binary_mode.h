@@ -7,3 +7,4 @@
 // Stops end-of-line translation and end-of-file characters on the stream.
 // A no-op where binary and text streams are the same.
 void set_binary_mode(std::FILE* stream);
+void set_binary_mode(int fd);

@@ -57,7 +57,7 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
 
 }  // namespace
 
-int run_elevmap(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+int run_elevmap(const std::vector<std::string>& args, InputSource in, std::FILE* out,
                 std::FILE* err) {
   if (!args.empty()) {
     // Written before any switch to binary mode, as text.
@@ -67,10 +67,15 @@ int run_elevmap(const std::vector<std::string>& args, std::FILE* in, std::FILE* 
     }
     return 1;
   }
-  set_binary_mode(in);
+  if (in.fd >= 0) {
+    set_binary_mode(in.fd);
+  }
   set_binary_mode(out);
   LineReader reader = make_line_reader(in);
   OutputSink sink = make_output_sink(out);
+  // Before a read that may wait for its writer, the heights converted so
+  // far go out, so that the next program in a pipeline has them.
+  reader.before_wait = [&sink] { finish_output(sink); };
   try {
     int status = convert_heights(reader, sink, err);
     // Everything converted before a bad line stays in the output.

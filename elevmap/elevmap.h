@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "input_source.h"
+
 // One whole run. `args` are the command-line arguments after the program
 // name. Returns the exit status: 0 at the end of the input, 1 for the help
 // text, empty input, a line that does not convert or a failed write.
-int run_elevmap(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+int run_elevmap(const std::vector<std::string>& args, InputSource in, std::FILE* out,
                 std::FILE* err);

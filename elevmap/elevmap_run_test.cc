@@ -8,10 +8,12 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "test_files.h"
+#include "test_pipe.h"
 
 namespace {
 
@@ -23,11 +25,9 @@ struct RunResult {
 
 RunResult run_with(const std::vector<std::string>& args, const std::string& input,
                    std::FILE* out) {
-  std::FILE* in = file_holding(input);
   std::FILE* err = std::tmpfile();
-  int status = run_elevmap(args, in, out, err);
+  int status = run_elevmap(args, input_from_text(input), out, err);
   RunResult result{status, "", whole_file(err)};
-  std::fclose(in);
   std::fclose(err);
   return result;
 }
@@ -116,6 +116,31 @@ TEST(ElevmapRun, HelpIgnoresTheInput) {
             "Convert ascii file to .hf file for Lumora.\n\n"
             "usage:  elevmap < infile > outfile\n\n");
   EXPECT_EQ(result.err, "");
+}
+
+// Standard input is a pipe: each height is converted and handed on while
+// elevmap waits for more, and a bad line stops it at once, while the writer
+// still holds the pipe open.
+TEST(ElevmapRun, StreamsFromAPipeAndStopsAtABadLine) {
+  TestPipe input;
+  TestPipe output;
+  ASSERT_GE(input.read_end, 0);
+  ASSERT_GE(output.read_end, 0);
+  std::FILE* out = fdopen(output.release_write(), "wb");
+  std::FILE* err = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  auto run = std::async(std::launch::async,
+                        [&] { return run_elevmap({}, input_from_fd(input.read_end), out, err); });
+  EXPECT_TRUE(write_all(input.write_end, "2\n1.5\n"));
+  EXPECT_EQ(read_bytes(output.read_end, 8), le32(2) + le32(std::bit_cast<std::uint32_t>(1.5f)));
+  EXPECT_TRUE(write_all(input.write_end, "x\n"));
+  EXPECT_EQ(run.wait_for(kHangGuard), std::future_status::ready)
+      << "elevmap still runs after the bad line";
+  input.close_write();  // ends a run that hangs, so that the test can end
+  EXPECT_EQ(run.get(), 1);
+  std::fclose(out);
+  EXPECT_EQ(whole_file(err), "format error line 3\n");
+  std::fclose(err);
 }
 
 }  // namespace

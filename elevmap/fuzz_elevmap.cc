@@ -8,13 +8,12 @@
 #include "elevmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-  if (in == nullptr) return 0;  // fmemopen refuses empty buffers on some libcs
   std::FILE* out = std::fopen("/dev/null", "wb");
   std::FILE* err = std::fopen("/dev/null", "wb");
-  run_elevmap({}, in, out, err);
-  std::fclose(in);
-  std::fclose(out);
-  std::fclose(err);
+  if (out != nullptr && err != nullptr) {
+    run_elevmap({}, input_from_text({reinterpret_cast<const char*>(data), size}), out, err);
+  }
+  if (out != nullptr) std::fclose(out);
+  if (err != nullptr) std::fclose(err);
   return 0;
 }

@@ -4,29 +4,35 @@
 #include <cstring>
 #include <stdexcept>
 
-LineReader make_line_reader(std::FILE* in, std::size_t block_size) {
+LineReader make_line_reader(InputSource in, std::size_t block_size) {
   if (block_size <= line_piece_limit) {
     throw std::invalid_argument("line reader block too small");
   }
   LineReader reader;
   reader.in = in;
+  reader.may_wait = read_may_wait(in);
   reader.block.resize(block_size);
   return reader;
 }
 
-// Moves the unfinished piece to the front of the block and reads behind it.
+// Moves the unfinished piece to the front of the block when the block has
+// no room left behind it, then takes in what one read returns.
 static void refill(LineReader& reader) {
-  std::size_t pending = reader.end - reader.start;
-  std::memmove(reader.block.data(), reader.block.data() + reader.start, pending);
-  reader.start = 0;
-  reader.end = pending;
-  std::size_t wanted = reader.block.size() - pending;
-  std::size_t got = std::fread(reader.block.data() + pending, 1, wanted, reader.in);
-  reader.end += got;
-  // fread keeps reading until it has everything or hits end of file or an
-  // error; either way nothing more will come. A read error ends the input,
-  // as a failing fgets would.
-  if (got < wanted) {
+  if (reader.end == reader.block.size()) {
+    std::size_t pending = reader.end - reader.start;
+    std::memmove(reader.block.data(), reader.block.data() + reader.start, pending);
+    reader.start = 0;
+    reader.end = pending;
+  }
+  if (reader.may_wait && reader.before_wait) {
+    reader.before_wait();
+  }
+  std::ptrdiff_t got = read_some(reader.in, reader.block.data() + reader.end,
+                                 reader.block.size() - reader.end);
+  if (got > 0) {
+    reader.end += static_cast<std::size_t>(got);
+  } else {
+    // End of file, or a read error, which ends the input as it ends fgets.
     reader.input_done = true;
   }
 }

@@ -1,19 +1,25 @@
-// Reads standard input in large blocks and hands out the same pieces that
-// fgets with a 4096-byte buffer would return, one at a time.
+// Reads standard input into a large block and hands out the same pieces
+// that fgets with a 4096-byte buffer would return, one at a time. Each
+// refill takes what one read returns, so a line is handed out as soon as it
+// has arrived.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <vector>
+
+#include "input_source.h"
 
 // Longest piece one read delivers: the buffer is 4096 bytes and the last
 // one holds the terminating zero.
 inline constexpr std::size_t line_piece_limit = 4095;
 
 struct LineReader {
-  std::FILE* in = nullptr;
+  InputSource in;
+  bool may_wait = false;              // a read may block: call before_wait first
+  std::function<void()> before_wait;  // hands on the output made so far
   std::vector<char> block;  // allocated once; memory stays constant
   std::size_t start = 0;    // first byte not handed out yet
   std::size_t end = 0;      // one past the last byte read
@@ -21,7 +27,7 @@ struct LineReader {
 };
 
 // block_size must exceed line_piece_limit so that a refill always makes room.
-LineReader make_line_reader(std::FILE* in, std::size_t block_size = 1 << 20);
+LineReader make_line_reader(InputSource in, std::size_t block_size = 1 << 20);
 
 // Sets `piece` to the next piece: up to and including the next line feed,
 // but never more than line_piece_limit bytes; the last piece of the input

@@ -29,14 +29,12 @@ std::vector<std::string> pieces_from_fgets(const std::string& input) {
 }
 
 std::vector<std::string> pieces_from_reader(const std::string& input, std::size_t block_size) {
-  std::FILE* file = file_holding(input);
-  LineReader reader = make_line_reader(file, block_size);
+  LineReader reader = make_line_reader(input_from_text(input), block_size);
   std::vector<std::string> pieces;
   std::string_view piece;
   while (next_line_piece(reader, piece)) {
     pieces.emplace_back(piece);
   }
-  std::fclose(file);
   return pieces;
 }
 
@@ -108,7 +106,7 @@ TEST(LineReader, MatchesFgetsOnRandomInputs) {
 }
 
 TEST(LineReader, RejectsBlocksTooSmallForOnePiece) {
-  EXPECT_THROW(make_line_reader(nullptr, line_piece_limit), std::invalid_argument);
+  EXPECT_THROW(make_line_reader(InputSource{}, line_piece_limit), std::invalid_argument);
 }
 
 }  // namespace

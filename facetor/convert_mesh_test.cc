@@ -14,7 +14,6 @@ namespace facetor {
 namespace {
 
 using testing::content_of;
-using testing::stream_with;
 
 struct Result {
   int status;
@@ -22,23 +21,25 @@ struct Result {
   std::string err;
 };
 
-std::FILE* optional_stream(const std::optional<std::string>& text) {
-  return text ? stream_with(*text) : nullptr;
+MeshFiles files_holding(const std::string& geom, const std::optional<std::string>& vnorm,
+                        const std::optional<std::string>& ipcol) {
+  MeshFiles files;
+  files.geometry = input_from_text(geom);
+  if (vnorm) files.normals = input_from_text(*vnorm);
+  if (ipcol) files.colours = input_from_text(*ipcol);
+  return files;
 }
 
 Result convert(const std::string& geom, const std::optional<std::string>& vnorm,
                const std::optional<std::string>& ipcol, bool reverse_order) {
-  std::FILE* geom_stream = stream_with(geom);
-  std::FILE* vnorm_stream = optional_stream(vnorm);
-  std::FILE* ipcol_stream = optional_stream(ipcol);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   Result result;
-  result.status = convert_mesh(geom_stream, vnorm_stream, ipcol_stream, reverse_order, out, err);
+  result.status = convert_mesh(files_holding(geom, vnorm, ipcol), reverse_order, out, err);
   result.out = content_of(out);
   result.err = content_of(err);
-  for (std::FILE* stream : {geom_stream, vnorm_stream, ipcol_stream, out, err})
-    if (stream != nullptr) std::fclose(stream);
+  std::fclose(out);
+  std::fclose(err);
   return result;
 }
 
@@ -209,20 +210,18 @@ TEST(ConvertMesh, LongPolygonInFileOrder) {
   EXPECT_EQ(r.out, expected);
 }
 
-TEST(ConvertMesh, CornersBeforeABadIndexAreWritten) {
-  // Corner 11 names point 9 of 4: the ten corners before it are written.
-  std::string geom = "4 1 0\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n20 1 2 3 4 1 2 3 4 1 2 9";
+TEST(ConvertMesh, LargePolygonWithABadIndexIsNotStarted) {
+  // Corner 11 names point 9 of 4: nothing of the polygon is written.
+  std::string geom = "4 2 0\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n1 2\n20 1 2 3 4 1 2 3 4 1 2 9";
   Result r = convert(geom, std::nullopt, std::nullopt, false);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "facetor: geometry file: polygon 1 vertex index: 9 is outside 1..4\n");
-  std::size_t lines = 0;
-  for (char c : r.out) lines += c == '\n';
-  EXPECT_EQ(lines, 10u);
-  EXPECT_EQ(r.out.substr(r.out.size() - 27), "2.000000 0.000000 0.000000\n");
+  EXPECT_EQ(r.err, "facetor: geometry file: polygon 2 vertex index: 9 is outside 1..4\n");
+  EXPECT_EQ(r.out, "poly poly_surf 2.000000 0.000000 0.000000\n");
 }
 
 // Polygons are read a few ahead of writing; whichever polygon fails to
-// read, the output must be what writing each one as it is read gives.
+// read, the output must be every polygon before it, complete, and nothing
+// of the failing one.
 TEST(ConvertMesh, FailureAtAnyPolygonKeepsEverythingBeforeIt) {
   const int sizes[] = {3, 1, 4, 2, 3, 5, 3, 9, 3, 3, 4, 3, 3, 3};
   const int polygons = static_cast<int>(std::size(sizes));
@@ -232,9 +231,9 @@ TEST(ConvertMesh, FailureAtAnyPolygonKeepsEverythingBeforeIt) {
   };
   // Point k (1..9) lies at (k, 0, 0); corner c of polygon p names point (p + c) % 9 + 1.
   auto point_of = [](int polygon, int corner) { return (polygon + corner) % 9 + 1; };
-  auto polygon_text = [&](int polygon, int corners, bool reverse_order) {
+  auto polygon_text = [&](int polygon, bool reverse_order) {
     std::string text = sizes[polygon] == 3 ? "triangle poly_surf " : "poly poly_surf ";
-    for (int k = 0; k < corners; ++k) {
+    for (int k = 0; k < sizes[polygon]; ++k) {
       int corner = reverse_order ? sizes[polygon] - 1 - k : k;
       text += corner_line(point_of(polygon, corner));
     }
@@ -253,7 +252,7 @@ TEST(ConvertMesh, FailureAtAnyPolygonKeepsEverythingBeforeIt) {
           geom += std::to_string(sizes[p]);
           for (int c = 0; c < sizes[p]; ++c) geom.append(" ").append(std::to_string(point_of(p, c)));
           geom += "\n";
-          expected += polygon_text(p, sizes[p], reverse_order);
+          expected += polygon_text(p, reverse_order);
         }
         std::string err;
         if (bad_corner < 0) {
@@ -269,11 +268,6 @@ TEST(ConvertMesh, FailureAtAnyPolygonKeepsEverythingBeforeIt) {
           err.append("facetor: geometry file: polygon ")
               .append(std::to_string(failing + 1))
               .append(" vertex index: 10 is outside 1..9\n");
-          if (reverse_order) {
-            expected += sizes[failing] == 3 ? "triangle poly_surf " : "poly poly_surf ";
-          } else {
-            expected += polygon_text(failing, bad_corner, false);
-          }
         }
         Result r = convert(geom, std::nullopt, std::nullopt, reverse_order);
         EXPECT_EQ(r.status, 1);
@@ -371,19 +365,18 @@ TEST(ConvertMesh, BrokenLayoutsAreReported) {
       {"negative corners", one_triangle_points + "-4\n", std::nullopt, std::nullopt, true,
        "facetor: geometry file: polygon 1 corner count: -4 is below 1\n", ""},
       {"vertex index 0", one_triangle_points + "3 0 1 2\n", std::nullopt, std::nullopt, false,
-       "facetor: geometry file: polygon 1 vertex index: 0 is outside 1..3\n",
-       "triangle poly_surf "},
+       "facetor: geometry file: polygon 1 vertex index: 0 is outside 1..3\n", ""},
       {"vertex index past the table", one_triangle_points + "3 1 2 4\n", std::nullopt,
        std::nullopt, false, "facetor: geometry file: polygon 1 vertex index: 4 is outside 1..3\n",
-       "triangle poly_surf 0.000000 0.000000 0.000000\n1.000000 0.000000 0.000000\n"},
+       ""},
       {"vertex index past the table, reversed", one_triangle_points + "3 1 2 4\n", std::nullopt,
        std::nullopt, true, "facetor: geometry file: polygon 1 vertex index: 4 is outside 1..3\n",
-       "triangle poly_surf "},
+       ""},
       {"corner indices missing", one_triangle_points + "3 1 2", std::nullopt, std::nullopt, true,
-       "facetor: geometry file: polygon 1 vertex index: end of file\n", "triangle poly_surf "},
+       "facetor: geometry file: polygon 1 vertex index: end of file\n", ""},
       {"normal index past the table", one_triangle_points + "3 1 2 3\n",
        "1 1 0\n0 0 1\n3 1 2 1\n", std::nullopt, true,
-       "facetor: normal file: polygon 1 normal index: 2 is outside 1..1\n", "triangle poly_surf "},
+       "facetor: normal file: polygon 1 normal index: 2 is outside 1..1\n", ""},
       {"short normal table", one_triangle_points + "3 1 2 3\n", "2 1 0\n0 0 1\n0 0", std::nullopt,
        false, "facetor: normal file: normal 2: end of file\n", ""},
       {"normal corner count not a number", one_triangle_points + "3 1 2 3\n", "1 1 0\n0 0 1\nx",
@@ -412,15 +405,28 @@ TEST(ConvertMesh, WriteFailureIsReportedOnce) {
   for (const std::string& mesh : {geom, triangle_geom}) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    std::FILE* geom_stream = stream_with(mesh);
     std::FILE* err = std::tmpfile();
-    int status = convert_mesh(geom_stream, nullptr, nullptr, false, full, err);
+    int status = convert_mesh(files_holding(mesh, std::nullopt, std::nullopt), false, full, err);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(content_of(err), "write: No space left on device\n");
-    std::fclose(geom_stream);
+    EXPECT_EQ(content_of(err), "facetor: write: No space left on device\n");
     std::fclose(err);
     std::fclose(full);
   }
+}
+
+TEST(ConvertMesh, FirstFailureKeepsItsStatusWhenTheWriteFailsToo) {
+  // The 4-sided polygon stops the run; the triangle before it cannot be
+  // written either. Both are reported, the first one's status stands.
+  const std::string geom = "3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n4 1 2 3 1\n";
+  const std::string vnorm = "1 2 0\n0 0 1\n3 1 1 1\n4 1 1 1 1\n";
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::FILE* err = std::tmpfile();
+  int status = convert_mesh(files_holding(geom, vnorm, std::nullopt), false, full, err);
+  EXPECT_EQ(status, 10);
+  EXPECT_EQ(content_of(err), "4-sided poly!\nfacetor: write: No space left on device\n");
+  std::fclose(err);
+  std::fclose(full);
 }
 
 }  // namespace

@@ -1,43 +1,103 @@
 #include "facetor.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "failure.h"
 #include "mesh_conversion.h"
+#include "version.h"
 
 namespace facetor {
 namespace {
 
-struct CloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, CloseFile>;
+constexpr const char* help_text =
+    "usage: facetor basename [reverse]\n"
+    "Reads the polygon mesh basename.geom, with the vertex normals of\n"
+    "basename.vnorm and the polygon colours of basename.ipcol where those\n"
+    "files exist, and writes it as older-syntax scene text (surface, triangle\n"
+    "and poly statements) on standard output. Any second word selects\n"
+    "reversed mode: corners last to first, normals as stored; without it the\n"
+    "corners keep their order and the normals are turned around.\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
 
-FileHandle open_input(const std::string& name) {
-  return FileHandle(std::fopen(name.c_str(), "rb"));
-}
+constexpr const char* version_text =
+    "facetor " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT;
+
+// An input file opened for reading, closed when it goes out of scope.
+struct OpenedFile {
+  int fd = -1;
+  int error = 0;  // errno of a failed open
+
+  explicit OpenedFile(const std::string& name)
+      : fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC)), error(fd < 0 ? errno : 0) {}
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+  ~OpenedFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 void put_message(std::FILE* err, const std::string& message) {
   std::fwrite(message.data(), 1, message.size(), err);
   std::fflush(err);
 }
 
+// Help and version text on standard output.
+int put_text_out(std::FILE* out, std::FILE* err, const char* text) {
+  errno = 0;
+  std::size_t length = std::strlen(text);
+  if (std::fwrite(text, 1, length, out) == length && std::fflush(out) == 0) return 0;
+  put_message(err, std::string("facetor: write: ") + std::strerror(errno != 0 ? errno : EIO) + "\n");
+  return 1;
+}
+
+// A reader that may wait for its writer first hands on the complete
+// polygons converted so far, so that the next program in a pipeline has
+// them while this one waits.
+void flush_before_waiting(MeshConversion& mesh, InputFile& file) {
+  file.reader.before_wait = [&mesh] {
+    write_pending_polygons(mesh);
+    flush_output(mesh.output);
+  };
+}
+
 void convert(MeshConversion& mesh, const MeshFiles& files) {
+  flush_before_waiting(mesh, mesh.geometry);
   load_geometry_tables(mesh);
-  if (files.normals != nullptr) {
-    mesh.normal_file = make_input_file(files.normals, files.normal_name);
+  if (files.normals) {
+    mesh.normal_file = make_input_file(*files.normals, files.normal_name);
     mesh.have_normals = true;
+    flush_before_waiting(mesh, *mesh.normal_file);
     load_normal_table(mesh);
   }
-  if (files.colours != nullptr) {
-    mesh.colour_file = make_input_file(files.colours, files.colour_name);
+  if (files.colours) {
+    mesh.colour_file = make_input_file(*files.colours, files.colour_name);
     mesh.have_colors = true;
     load_colour_tables(mesh);
     write_surfaces(mesh);
   }
   write_polygons(mesh);
   flush_output(mesh.output);
+}
+
+// After a failure: the complete polygons held back, then everything in
+// the buffer. A write that fails here is a failure of its own, reported
+// after the first one; the first one's status stands.
+std::string finish_after_failure(MeshConversion* mesh) {
+  if (mesh == nullptr || !mesh->output.data || mesh->output.failed) return "";
+  try {
+    write_pending_polygons(*mesh);
+    flush_output(mesh->output);
+  } catch (const Failure& write_failure) {
+    return write_failure.message;
+  }
+  return "";
 }
 
 }  // namespace
@@ -57,29 +117,13 @@ int convert_mesh(const MeshFiles& files, bool reverse_order, std::FILE* out, std
   } catch (const std::bad_alloc&) {
     failure = Failure{1, "facetor: out of memory\n"};
   }
-  // What was written before the failure is kept: hand it to the stream
-  // first. If that fails too, the lost output is what gets reported.
-  if (mesh && mesh->output.data && !mesh->output.failed) {
-    try {
-      flush_output(mesh->output);
-    } catch (const Failure& write_failure) {
-      failure = write_failure;
-    }
-  }
-  put_message(err, failure.message);
+  put_message(err, failure.message + finish_after_failure(mesh.get()));
   return failure.status;
 }
 
-int convert_mesh(std::FILE* geom, std::FILE* vnorm, std::FILE* ipcol, bool reverse_order,
-                 std::FILE* out, std::FILE* err) {
-  MeshFiles files;
-  files.geometry = geom;
-  files.normals = vnorm;
-  files.colours = ipcol;
-  return convert_mesh(files, reverse_order, out, err);
-}
-
 int run_facetor(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  if (args.size() == 1 && args[0] == "--help") return put_text_out(out, err, help_text);
+  if (args.size() == 1 && args[0] == "--version") return put_text_out(out, err, version_text);
   if (args.empty() || args.size() > 2) {
     put_message(err, "usage: facetor basename\n");
     return status_usage;
@@ -90,18 +134,26 @@ int run_facetor(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   files.geometry_name = args[0] + ".geom";
   files.normal_name = args[0] + ".vnorm";
   files.colour_name = args[0] + ".ipcol";
-  FileHandle geometry = open_input(files.geometry_name);
-  if (!geometry) {
+  OpenedFile geometry(files.geometry_name);
+  if (geometry.fd < 0) {
     put_message(err, "Cannot open geometry file " + files.geometry_name + "\n");
     return status_no_geometry;
   }
-  // The other two files are optional: when one cannot be opened the mesh
-  // simply has no normals or no colours.
-  FileHandle normals = open_input(files.normal_name);
-  FileHandle colours = open_input(files.colour_name);
-  files.geometry = geometry.get();
-  files.normals = normals.get();
-  files.colours = colours.get();
+  files.geometry = input_from_fd(geometry.fd);
+  // The other two are optional: a file that does not exist means no
+  // normals or no colours. One that exists but cannot be opened stops the
+  // run before anything is written.
+  OpenedFile normals(files.normal_name);
+  OpenedFile colours(files.colour_name);
+  for (const auto& [file, name] : {std::pair{&normals, &files.normal_name},
+                                   std::pair{&colours, &files.colour_name}}) {
+    if (file->fd < 0 && file->error != ENOENT) {
+      put_message(err, "facetor: " + *name + ": " + std::strerror(file->error) + "\n");
+      return 1;
+    }
+  }
+  if (normals.fd >= 0) files.normals = input_from_fd(normals.fd);
+  if (colours.fd >= 0) files.colours = input_from_fd(colours.fd);
   return convert_mesh(files, reverse_order, out, err);
 }
 

@@ -12,13 +12,6 @@
 
 namespace {
 
-// A stream over text; an empty text still gives a readable empty stream.
-std::FILE* open_text(std::string_view text) {
-  static char blank[] = " ";
-  if (text.empty()) return fmemopen(blank, 1, "rb");
-  return fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-}
-
 std::string_view next_part(std::string_view& rest) {
   std::size_t end = rest.find('#');
   std::string_view part = rest.substr(0, end);
@@ -32,17 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   bool reverse_order = !rest.empty() && rest.front() == 'r';
   if (reverse_order) rest.remove_prefix(1);
-  std::string_view geometry = next_part(rest);
+  facetor::MeshFiles files;
+  files.geometry = input_from_text(next_part(rest));
   std::string_view normals = next_part(rest);
   std::string_view colours = next_part(rest);
-  std::FILE* geom = open_text(geometry);
-  std::FILE* vnorm = normals.empty() ? nullptr : open_text(normals);
-  std::FILE* ipcol = colours.empty() ? nullptr : open_text(colours);
+  if (!normals.empty()) files.normals = input_from_text(normals);
+  if (!colours.empty()) files.colours = input_from_text(colours);
   std::FILE* out = std::fopen("/dev/null", "wb");
   std::FILE* err = std::fopen("/dev/null", "wb");
-  if (geom != nullptr && out != nullptr && err != nullptr)
-    facetor::convert_mesh(geom, vnorm, ipcol, reverse_order, out, err);
-  for (std::FILE* stream : {geom, vnorm, ipcol, out, err})
+  if (out != nullptr && err != nullptr) facetor::convert_mesh(files, reverse_order, out, err);
+  for (std::FILE* stream : {out, err})
     if (stream != nullptr) std::fclose(stream);
   return 0;
 }

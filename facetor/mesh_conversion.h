@@ -16,11 +16,30 @@ struct Vec3 {
   float x, y, z;
 };
 
-// Zero-based table positions of one corner, held while a polygon is
-// reversed.
+// Zero-based table positions of one corner, held from reading a polygon
+// until it is written.
 struct CornerIndices {
   std::int32_t vertex;
   std::int32_t normal;
+};
+
+// Polygons of at most this many corners are held back a few at a time (see
+// polygon_writer.cc); larger ones are written as soon as they are read.
+constexpr std::int32_t max_ring_corners = 4;
+constexpr int ring_size = 4;
+
+// A polygon whose corner count and indices have been read in full.
+struct PendingPolygon {
+  std::int32_t polygon;
+  std::int32_t corner_count;
+  CornerIndices corners[max_ring_corners];
+};
+
+// Polygons read in full but not yet written, oldest first.
+struct PolygonRing {
+  PendingPolygon slots[ring_size];
+  int first = 0;
+  int size = 0;
 };
 
 struct MeshConversion {
@@ -41,7 +60,8 @@ struct MeshConversion {
   const InputFile* polygon_count_source = nullptr;
 
   OutputBuffer output;
-  std::vector<CornerIndices> reversed_corners;  // reused for every large polygon
+  PolygonRing pending;
+  std::vector<CornerIndices> corners;  // reused for every large polygon
 };
 
 // Loading (mesh_tables.cc), in this order.
@@ -49,9 +69,15 @@ void load_geometry_tables(MeshConversion& mesh);
 void load_normal_table(MeshConversion& mesh);
 void load_colour_tables(MeshConversion& mesh);
 
-// Writing (polygon_writer.cc).
+// Writing (polygon_writer.cc). A polygon is read in full before any of its
+// text is written, so a run that stops ends after the last whole polygon.
 void write_surfaces(MeshConversion& mesh);
 void write_polygons(MeshConversion& mesh);
-void write_vertices(MeshConversion& mesh, std::int32_t polygon, std::int32_t corner_count);
+// The corner texts of one polygon, in file order or, with reverse_order,
+// last corner first.
+void write_vertices(MeshConversion& mesh, const CornerIndices* corners,
+                    std::int32_t corner_count);
+// Writes the polygons read in full and still held back.
+void write_pending_polygons(MeshConversion& mesh);
 
 }  // namespace facetor

@@ -16,6 +16,13 @@ void append_item(std::string& text, const Item& item) {
   if (item.detail != nullptr) text.append(" ").append(item.detail);
 }
 
+// The file as a whole is at fault, not the item: "facetor: FILE: REASON".
+[[noreturn]] void fail_reading(const InputFile& file) {
+  std::string message = "facetor: ";
+  message.append(file.name).append(": ").append(std::strerror(file.reader.read_errno)).append("\n");
+  throw Failure{1, std::move(message)};
+}
+
 [[noreturn]] void fail_read(const InputFile& file, const Item& item, ReadResult result) {
   switch (result) {
     case ReadResult::end_of_input:
@@ -23,7 +30,7 @@ void append_item(std::string& text, const Item& item) {
     case ReadResult::out_of_range:
       fail_input(file, item, "number out of range");
     case ReadResult::read_error:
-      fail_input(file, item, std::string("read error: ") + std::strerror(file.reader.read_errno));
+      fail_reading(file);
     case ReadResult::not_a_number:
     case ReadResult::number:
       break;
@@ -33,8 +40,8 @@ void append_item(std::string& text, const Item& item) {
 
 }  // namespace
 
-InputFile make_input_file(std::FILE* stream, std::string name) {
-  return InputFile{make_number_reader(stream), std::move(name)};
+InputFile make_input_file(InputSource source, std::string name) {
+  return InputFile{make_number_reader(source), std::move(name)};
 }
 
 void fail_input(const InputFile& file, const Item& item, const std::string& problem) {

@@ -1,10 +1,10 @@
 // Reading the values of one mesh input file, with the checks that keep every
 // table access in bounds. A value that is missing, does not convert or is
-// out of its range ends the run with a message naming the file and the item.
+// out of its range ends the run with a message naming the file and the item;
+// a file that cannot be read ends it with "facetor: FILE: REASON".
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "number_reader.h"
@@ -16,7 +16,7 @@ struct InputFile {
   std::string name;  // used in messages
 };
 
-InputFile make_input_file(std::FILE* stream, std::string name);
+InputFile make_input_file(InputSource source, std::string name);
 
 // What is being read, for messages: label, then the number when it is not
 // negative, then the detail when there is one ("polygon 2 vertex index").

@@ -13,9 +13,8 @@
 namespace facetor {
 namespace {
 
-// Bytes kept available past the start of a number before scanning it, so
-// that nearly every number is scanned in one go inside the buffer.
-constexpr std::size_t lookahead = 64;
+// The smallest buffer: room for any number of ordinary length.
+constexpr std::size_t min_buffer_size = 64;
 
 bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -28,26 +27,27 @@ int lower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 std::size_t available(const NumberReader& reader) { return reader.end - reader.begin; }
 
-// Makes at least wanted bytes available unless the stream ends first.
-void ensure_available(NumberReader& reader, std::size_t wanted) {
-  if (available(reader) >= wanted || reader.at_eof) return;
+// Takes in what one read returns, at least one byte unless the input is
+// over: the unread bytes move to the front first, and a buffer that is full
+// of one unfinished number grows.
+void read_more(NumberReader& reader) {
+  if (reader.at_eof) return;
   if (reader.begin > 0) {
     std::memmove(reader.buffer.data(), reader.buffer.data() + reader.begin, available(reader));
     reader.end -= reader.begin;
     reader.dropped += reader.begin;
     reader.begin = 0;
   }
-  if (reader.buffer.size() < wanted) reader.buffer.resize(std::max(wanted, 2 * reader.buffer.size()));
-  while (reader.end < wanted && !reader.at_eof) {
-    std::size_t room = reader.buffer.size() - reader.end;
-    std::size_t got = std::fread(reader.buffer.data() + reader.end, 1, room, reader.stream);
-    reader.end += got;
-    if (got < room) {
-      // fread returns short only at end of file or on an error.
-      if (std::ferror(reader.stream)) reader.read_errno = errno != 0 ? errno : EIO;
-      reader.at_eof = true;
-    }
+  if (reader.end == reader.buffer.size()) reader.buffer.resize(2 * reader.buffer.size());
+  if (reader.may_wait && reader.before_wait) reader.before_wait();
+  std::ptrdiff_t got = read_some(reader.source, reader.buffer.data() + reader.end,
+                                 reader.buffer.size() - reader.end);
+  if (got > 0) {
+    reader.end += static_cast<std::size_t>(got);
+    return;
   }
+  if (got < 0) reader.read_errno = errno != 0 ? errno : EIO;
+  reader.at_eof = true;
 }
 
 // Skips whitespace; false when the input (or readable part of it) is over.
@@ -58,7 +58,7 @@ bool skip_space(NumberReader& reader) {
       ++reader.begin;
     if (reader.begin < reader.end) return true;
     if (reader.at_eof) return false;
-    ensure_available(reader, lookahead);
+    read_more(reader);
   }
 }
 
@@ -70,13 +70,12 @@ ReadResult end_result(const NumberReader& reader) {
 // reports that its answer depends on bytes not yet buffered.
 template <typename Scan>
 std::size_t scan_with_more_input(NumberReader& reader, Scan scan) {
-  ensure_available(reader, lookahead);
   for (;;) {
     bool needs_more = false;
     const char* text = reader.buffer.data() + reader.begin;
     std::size_t length = scan(text, text + available(reader), needs_more);
     if (!needs_more || reader.at_eof) return length;
-    ensure_available(reader, 2 * available(reader));
+    read_more(reader);
   }
 }
 
@@ -221,10 +220,11 @@ bool read_plain_float(NumberReader& reader, float& value) {
 
 }  // namespace
 
-NumberReader make_number_reader(std::FILE* stream, std::size_t buffer_size) {
+NumberReader make_number_reader(InputSource source, std::size_t buffer_size) {
   NumberReader reader;
-  reader.stream = stream;
-  reader.buffer.resize(std::max(buffer_size, lookahead));
+  reader.source = source;
+  reader.may_wait = read_may_wait(source);
+  reader.buffer.resize(std::max(buffer_size, min_buffer_size));
   return reader;
 }
 

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <string_view>
 #include <vector>
+
+#include "input_source.h"
 
 namespace facetor {
 
@@ -15,27 +17,30 @@ enum class ReadResult {
   end_of_input,  // only whitespace was left
   not_a_number,  // the text there does not convert
   out_of_range,  // an integer that does not fit 32 bits
-  read_error,    // the stream reported an error; see read_errno
+  read_error,    // the input reported an error; see read_errno
 };
 
-// Buffered reader over one stream. The buffer grows only when a single
-// number is longer than it (numbers of any length are accepted).
+// Buffered reader over one input. Each refill takes what one read returns,
+// so numbers are converted as soon as they have arrived. The buffer grows
+// only when a single number is longer than it (any length is accepted).
 struct NumberReader {
-  std::FILE* stream = nullptr;
+  InputSource source;
+  bool may_wait = false;  // a read may block: call before_wait first
+  std::function<void()> before_wait;  // hands on the output made so far
   std::vector<char> buffer;
   std::size_t begin = 0;  // first unread byte
   std::size_t end = 0;    // one past the last buffered byte
-  bool at_eof = false;    // the stream has nothing more to give
+  bool at_eof = false;    // the input has nothing more to give
   int read_errno = 0;     // set with ReadResult::read_error
   std::uint64_t dropped = 0;  // bytes consumed and no longer buffered
 };
 
 constexpr std::size_t default_read_buffer_size = 64 * 1024;
 
-NumberReader make_number_reader(std::FILE* stream,
+NumberReader make_number_reader(InputSource source,
                                 std::size_t buffer_size = default_read_buffer_size);
 
-// A reader over text held in memory (no stream).
+// A reader over text held in memory, all of it buffered at once.
 NumberReader make_text_reader(std::string_view text);
 
 // Bytes consumed since the start of the input.
@@ -43,12 +48,12 @@ inline std::uint64_t bytes_consumed(const NumberReader& reader) {
   return reader.dropped + reader.begin;
 }
 
-// Like fscanf(stream, "%d", &value): leading whitespace, optional sign,
+// Like fscanf(file, "%d", &value): leading whitespace, optional sign,
 // decimal digits. Values outside the 32-bit range are reported as
 // out_of_range instead of being wrapped.
 ReadResult read_int(NumberReader& reader, std::int32_t& value);
 
-// Like fscanf(stream, "%f", &value): the same characters are consumed and the
+// Like fscanf(file, "%f", &value): the same characters are consumed and the
 // same single-precision value results (decimal, hexadecimal, inf, nan forms).
 ReadResult read_float(NumberReader& reader, float& value);
 

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "test_streams.h"
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace facetor {
 namespace {
@@ -212,9 +213,7 @@ TEST(ReadFloat, NumbersAcrossBufferBoundariesReadLikeOneText) {
   }
   ASSERT_EQ(expected.size(), 3006u);
   for (std::size_t buffer_size : {1, 64, 65, 100, 333, 4096}) {
-    std::FILE* stream = testing::stream_with(text);
-    ASSERT_NE(stream, nullptr);
-    NumberReader reader = make_number_reader(stream, buffer_size);
+    NumberReader reader = make_number_reader(input_from_text(text), buffer_size);
     for (const Outcome& want : expected) {
       float value = 0;
       ReadResult result = read_float(reader, value);
@@ -222,7 +221,6 @@ TEST(ReadFloat, NumbersAcrossBufferBoundariesReadLikeOneText) {
     }
     float value = 0;
     EXPECT_EQ(read_float(reader, value), ReadResult::end_of_input);
-    std::fclose(stream);
   }
 }
 
@@ -245,9 +243,7 @@ TEST(ReadInt, NumbersAcrossBufferBoundariesReadLikeOneText) {
   }
   ASSERT_EQ(expected.size(), 3012u);
   for (std::size_t buffer_size : {1, 64, 65, 100, 333, 4096}) {
-    std::FILE* stream = testing::stream_with(text);
-    ASSERT_NE(stream, nullptr);
-    NumberReader reader = make_number_reader(stream, buffer_size);
+    NumberReader reader = make_number_reader(input_from_text(text), buffer_size);
     for (const Outcome& want : expected) {
       std::int32_t value = 0;
       ReadResult result = read_int(reader, value);
@@ -257,30 +253,28 @@ TEST(ReadInt, NumbersAcrossBufferBoundariesReadLikeOneText) {
     }
     std::int32_t value = 0;
     EXPECT_EQ(read_int(reader, value), ReadResult::end_of_input);
-    std::fclose(stream);
   }
 }
 
 TEST(ReadFloat, VeryLongNumberFromAStream) {
   std::string digits = "0." + std::string(100000, '3') + "e1";
-  std::FILE* stream = testing::stream_with("  " + digits + " 2");
-  NumberReader reader = make_number_reader(stream, 64);
+  std::string text = "  " + digits + " 2";
+  NumberReader reader = make_number_reader(input_from_text(text), 64);
   float value = 0;
   ASSERT_EQ(read_float(reader, value), ReadResult::number);
   EXPECT_EQ(value, std::strtof(digits.c_str(), nullptr));
   ASSERT_EQ(read_float(reader, value), ReadResult::number);
   EXPECT_EQ(value, 2.0f);
-  std::fclose(stream);
 }
 
 TEST(ReadInt, ReadErrorIsReportedWithItsCause) {
-  std::FILE* directory = std::fopen("/", "rb");
-  ASSERT_NE(directory, nullptr);
-  NumberReader reader = make_number_reader(directory);
+  int directory = open("/", O_RDONLY);
+  ASSERT_GE(directory, 0);
+  NumberReader reader = make_number_reader(input_from_fd(directory));
   std::int32_t value = 0;
   EXPECT_EQ(read_int(reader, value), ReadResult::read_error);
   EXPECT_EQ(reader.read_errno, EISDIR);
-  std::fclose(directory);
+  close(directory);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 [[noreturn]] void fail_write(OutputBuffer& output, int error) {
   output.failed = true;
   output.failure_errno = error != 0 ? error : EIO;
-  throw Failure{1, std::string("write: ") + std::strerror(output.failure_errno) + "\n"};
+  throw Failure{1, std::string("facetor: write: ") + std::strerror(output.failure_errno) + "\n"};
 }
 
 void write_block(OutputBuffer& output) {

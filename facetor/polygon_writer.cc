@@ -1,9 +1,10 @@
 // Writing the scene text: the surface statements for the colours, then one
-// triangle or poly statement per polygon. Small polygons are read a few
-// ahead of the one being written, so that the table entries their corners
-// name are already being fetched while earlier polygons are formatted; the
-// indices are scattered, and waiting for each entry in turn costs more than
-// the formatting does.
+// triangle or poly statement per polygon. Every polygon is read in full
+// before its text is written. Small polygons are read a few ahead of the
+// one being written, so that the table entries their corners name are
+// already being fetched while earlier polygons are formatted; the indices
+// are scattered, and waiting for each entry in turn costs more than the
+// formatting does.
 #include <cstring>
 #include <string>
 
@@ -17,31 +18,6 @@ namespace {
 
 // Room for one corner text: six numbers, their blanks and the line end.
 constexpr std::size_t max_corner_text = 6 * (max_float_text + 1) + 1;
-
-// Corners read ahead of writing in file order, in a polygon too large for
-// the ring of polygons below.
-constexpr int corners_per_batch = 8;
-
-// Polygons of at most this many corners go through the ring; larger ones
-// are read and written directly once the ring is empty.
-constexpr std::int32_t max_ring_corners = 4;
-
-// Polygons held between being read and being written.
-constexpr int ring_size = 4;
-
-// A polygon whose corner count and indices have been read in full.
-struct PendingPolygon {
-  std::int32_t polygon;
-  std::int32_t corner_count;
-  CornerIndices corners[max_ring_corners];
-};
-
-// Polygons read but not yet written, oldest first.
-struct PolygonRing {
-  PendingPolygon slots[ring_size];
-  int first = 0;
-  int size = 0;
-};
 
 char* put_vector(char* out, const Vec3& v) {
   out = format_float(out, v.x);
@@ -121,45 +97,38 @@ void write_polygon_start(MeshConversion& mesh, std::int32_t polygon, std::int32_
   write_surface_name(mesh, polygon);
 }
 
-void write_pending(MeshConversion& mesh, const PendingPolygon& pending) {
-  write_polygon_start(mesh, pending.polygon, pending.corner_count);
-  if (mesh.reverse_order) {
-    for (std::int32_t k = pending.corner_count; k-- > 0;) write_corner(mesh, pending.corners[k]);
-  } else {
-    for (std::int32_t k = 0; k < pending.corner_count; ++k) write_corner(mesh, pending.corners[k]);
-  }
-}
-
-void write_oldest(MeshConversion& mesh, PolygonRing& ring) {
-  write_pending(mesh, ring.slots[ring.first]);
+void write_oldest(MeshConversion& mesh) {
+  PolygonRing& ring = mesh.pending;
+  const PendingPolygon& oldest = ring.slots[ring.first];
+  write_polygon_start(mesh, oldest.polygon, oldest.corner_count);
+  write_vertices(mesh, oldest.corners, oldest.corner_count);
   ring.first = (ring.first + 1) % ring_size;
   --ring.size;
 }
 
-void write_all(MeshConversion& mesh, PolygonRing& ring) {
-  while (ring.size > 0) write_oldest(mesh, ring);
-}
-
-// Reads the polygon into the ring's free slot. When its reading fails, the
-// output becomes what writing each polygon as soon as it was read gives:
-// every earlier polygon, then this one's start and, in file order, the
-// corners read in full before the failure.
-void read_into_ring(MeshConversion& mesh, PolygonRing& ring, std::int32_t polygon,
-                    std::int32_t corner_count) {
+// Reads a small polygon into the ring's free slot; it counts as held back
+// only once every index has been read. The slot stays the free one even
+// when the ring is emptied while the polygon is being read.
+void read_into_ring(MeshConversion& mesh, std::int32_t polygon, std::int32_t corner_count) {
+  PolygonRing& ring = mesh.pending;
   PendingPolygon& slot = ring.slots[(ring.first + ring.size) % ring_size];
   slot.polygon = polygon;
   slot.corner_count = corner_count;
-  std::int32_t k = 0;
-  try {
-    for (; k < corner_count; ++k) slot.corners[k] = read_corner(mesh, polygon);
-  } catch (...) {
-    write_all(mesh, ring);
-    write_polygon_start(mesh, polygon, corner_count);
-    if (!mesh.reverse_order)
-      for (std::int32_t done = 0; done < k; ++done) write_corner(mesh, slot.corners[done]);
-    throw;
-  }
+  for (std::int32_t k = 0; k < corner_count; ++k) slot.corners[k] = read_corner(mesh, polygon);
   ++ring.size;
+  if (ring.size == ring_size) write_oldest(mesh);
+}
+
+// A polygon too large for the ring: all its indices are read into a list
+// that is reused, then it is written.
+void read_and_write_large(MeshConversion& mesh, std::int32_t polygon,
+                          std::int32_t corner_count) {
+  write_pending_polygons(mesh);
+  mesh.corners.clear();
+  for (std::int32_t k = 0; k < corner_count; ++k)
+    mesh.corners.push_back(read_corner(mesh, polygon));
+  write_polygon_start(mesh, polygon, corner_count);
+  write_vertices(mesh, mesh.corners.data(), corner_count);
 }
 
 }  // namespace
@@ -177,59 +146,32 @@ void write_surfaces(MeshConversion& mesh) {
   }
 }
 
-void write_vertices(MeshConversion& mesh, std::int32_t polygon, std::int32_t corner_count) {
-  if (!mesh.reverse_order) {
-    // Corners go out in file order, a few at a time: reading a handful of
-    // indices before writing lets their table entries be fetched together.
-    CornerIndices batch[corners_per_batch];
-    for (std::int32_t done = 0; done < corner_count;) {
-      int batch_size = 0;
-      try {
-        while (batch_size < corners_per_batch && done + batch_size < corner_count)
-          batch[batch_size++] = read_corner(mesh, polygon);
-      } catch (const Failure&) {
-        // Every corner read in full before the failure is still written.
-        for (int k = 0; k < batch_size; ++k) write_corner(mesh, batch[k]);
-        throw;
-      }
-      for (int k = 0; k < batch_size; ++k) write_corner(mesh, batch[k]);
-      done += batch_size;
-    }
-    return;
+void write_vertices(MeshConversion& mesh, const CornerIndices* corners,
+                    std::int32_t corner_count) {
+  if (mesh.reverse_order) {
+    for (std::int32_t k = corner_count; k-- > 0;) write_corner(mesh, corners[k]);
+  } else {
+    for (std::int32_t k = 0; k < corner_count; ++k) write_corner(mesh, corners[k]);
   }
-  // All indices are read in file order before the last corner is written
-  // first; an explicit list instead of one call level per corner.
-  mesh.reversed_corners.clear();
-  for (std::int32_t k = 0; k < corner_count; ++k)
-    mesh.reversed_corners.push_back(read_corner(mesh, polygon));
-  for (auto corner = mesh.reversed_corners.rbegin(); corner != mesh.reversed_corners.rend();
-       ++corner)
-    write_corner(mesh, *corner);
+}
+
+void write_pending_polygons(MeshConversion& mesh) {
+  while (mesh.pending.size > 0) write_oldest(mesh);
 }
 
 void write_polygons(MeshConversion& mesh) {
   if (mesh.polygon_count < 0)
     fail_input(*mesh.polygon_count_source, Item{"polygon count"},
                std::to_string(mesh.polygon_count) + " is negative");
-  PolygonRing ring;
   for (std::int32_t p = 0; p < mesh.polygon_count; ++p) {
-    std::int32_t corner_count = 0;
-    try {
-      corner_count = read_corner_count(mesh, p);
-    } catch (...) {
-      write_all(mesh, ring);
-      throw;
-    }
+    std::int32_t corner_count = read_corner_count(mesh, p);
     if (corner_count > max_ring_corners) {
-      write_all(mesh, ring);
-      write_polygon_start(mesh, p, corner_count);
-      write_vertices(mesh, p, corner_count);
-      continue;
+      read_and_write_large(mesh, p, corner_count);
+    } else {
+      read_into_ring(mesh, p, corner_count);
     }
-    read_into_ring(mesh, ring, p, corner_count);
-    if (ring.size == ring_size) write_oldest(mesh, ring);
   }
-  write_all(mesh, ring);
+  write_pending_polygons(mesh);
 }
 
 }  // namespace facetor

@@ -4,13 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "facetor.h"
+#include "test_pipe.h"
 #include "test_streams.h"
+#include "version.h"
 
 namespace facetor {
 namespace {
@@ -94,14 +99,106 @@ TEST(RunFacetor, ReadsTheThreeFilesOfTheBaseName) {
   }
 }
 
-TEST(RunFacetor, UnreadableNormalFileIsReported) {
+TEST(RunFacetor, HelpAndVersionOnStandardOutput) {
+  Result help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.substr(0, help.out.find('\n') + 1), "usage: facetor basename [reverse]\n");
+  EXPECT_NE(help.out.find("Any second word selects"), std::string::npos) << help.out;
+  Result version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.out, std::string("facetor ") + SCENE_CONVERTERS_VERSION + "\n" +
+                             SCENE_CONVERTERS_LICENCE_TEXT);
+  // Beside a second word they are base names like any other.
+  Result base = run({"--help", "r"});
+  EXPECT_EQ(base.status, 3);
+  EXPECT_EQ(base.err, "Cannot open geometry file --help.geom\n");
+}
+
+// An optional file that exists but cannot be opened or read stops the run
+// before anything is written. (Tests run as root, who may open any file,
+// so the cases are a folder, a link that loops and a name too long.)
+TEST(RunFacetor, OptionalFileThatCannotBeReadStopsTheRun) {
   std::string folder = make_folder();
   ASSERT_FALSE(folder.empty());
-  write_file(folder + "/m.geom", "0 0 0\n");
-  ASSERT_EQ(mkdir((folder + "/m.vnorm").c_str(), 0700), 0);
+  const std::string mesh = "3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n";
+  struct Case {
+    const char* what;
+    std::string base;
+    std::string bad_file;  // made unreadable
+    bool as_folder;        // else a link to itself
+    std::string reason;
+  } cases[] = {
+      {"normal file is a folder", folder + "/a", folder + "/a.vnorm", true, "Is a directory"},
+      {"colour file is a folder", folder + "/b", folder + "/b.ipcol", true, "Is a directory"},
+      {"normal file loops", folder + "/c", folder + "/c.vnorm", false,
+       "Too many levels of symbolic links"},
+      {"colour file loops", folder + "/d", folder + "/d.ipcol", false,
+       "Too many levels of symbolic links"},
+      {"name too long", folder + "/" + std::string(250, 'e'), "", false, "File name too long"},
+  };
+  for (const Case& c : cases) {
+    write_file(c.base + ".geom", mesh);
+    write_file(c.base + ".ipcol", "1 1\n1 1 1\n1\n");
+    std::string named = c.bad_file.empty() ? c.base + ".vnorm" : c.bad_file;
+    if (c.as_folder) {
+      std::remove(c.bad_file.c_str());
+      ASSERT_EQ(mkdir(c.bad_file.c_str(), 0700), 0) << c.what;
+    } else if (!c.bad_file.empty()) {
+      std::remove(c.bad_file.c_str());
+      ASSERT_EQ(symlink(c.bad_file.c_str(), c.bad_file.c_str()), 0) << c.what;
+    }
+    Result r = run({c.base});
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, "facetor: " + named + ": " + c.reason + "\n") << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+  }
+}
+
+TEST(RunFacetor, OptionalFilesThatDoNotExistAreLeftOut) {
+  std::string folder = make_folder();
+  ASSERT_FALSE(folder.empty());
+  write_file(folder + "/m.geom", "1 1 0\n1 2 3\n1 1\n");
+  // A link to nothing names no file either.
+  ASSERT_EQ(symlink((folder + "/nothing").c_str(), (folder + "/m.vnorm").c_str()), 0);
   Result r = run({folder + "/m"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "facetor: " + folder + "/m.vnorm: normal count: read error: Is a directory\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "poly poly_surf 1.000000 2.000000 3.000000\n");
+}
+
+// A geometry file that is a pipe: what arrives is converted and handed on
+// while facetor waits for more, and a bad polygon stops it at once, while
+// the writer still holds the pipe open.
+TEST(RunFacetor, StreamsFromAPipeAndStopsAtABadPolygon) {
+  std::string folder = make_folder();
+  ASSERT_FALSE(folder.empty());
+  std::string fifo = folder + "/m.geom";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  TestPipe output;
+  ASSERT_GE(output.read_end, 0);
+  std::FILE* out = fdopen(output.release_write(), "w");
+  std::FILE* err = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  auto run = std::async(std::launch::async, [&] { return run_facetor({folder + "/m"}, out, err); });
+  // Opening blocks until facetor has opened the other end.
+  int writer = open(fifo.c_str(), O_WRONLY);
+  EXPECT_GE(writer, 0);
+  EXPECT_TRUE(write_all(writer, "3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n"));
+  const std::string triangle =
+      "triangle poly_surf 0.000000 0.000000 0.000000\n"
+      "1.000000 0.000000 0.000000\n"
+      "0.000000 1.000000 0.000000\n";
+  EXPECT_EQ(read_bytes(output.read_end, triangle.size()), triangle);
+  EXPECT_TRUE(write_all(writer, "3 1 2 9\n"));
+  EXPECT_EQ(run.wait_for(kHangGuard), std::future_status::ready)
+      << "facetor still runs after the bad polygon";
+  close(writer);  // ends a run that hangs, so that the test can end
+  EXPECT_EQ(run.get(), 1);
+  std::fclose(out);
+  EXPECT_EQ(testing::content_of(err), "facetor: " + fifo + ": polygon 2 vertex index: 9 is outside 1..3\n");
+  std::fclose(err);
 }
 
 TEST(RunFacetor, WriteFailureOnOutput) {
@@ -112,7 +209,7 @@ TEST(RunFacetor, WriteFailureOnOutput) {
   ASSERT_NE(full, nullptr);
   std::FILE* err = std::tmpfile();
   EXPECT_EQ(run_facetor({folder + "/m"}, full, err), 1);
-  EXPECT_EQ(testing::content_of(err), "write: No space left on device\n");
+  EXPECT_EQ(testing::content_of(err), "facetor: write: No space left on device\n");
   std::fclose(full);
   std::fclose(err);
 }
