@@ -20,11 +20,11 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The line as fgets leaves it in its buffer: zero-terminated, and cut at an
 // inner zero byte as any C string would be.
 struct CLine {
-  char text[line_piece_limit + 1];
+  char text[kLinePieceLimit + 1];
 };
 
 void copy_to_c_line(std::string_view line, CLine& c_line) {
-  std::size_t length = line.size() < line_piece_limit ? line.size() : line_piece_limit;
+  std::size_t length = line.size() < kLinePieceLimit ? line.size() : kLinePieceLimit;
   std::memcpy(c_line.text, line.data(), length);
   c_line.text[length] = '\0';
 }

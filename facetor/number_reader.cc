@@ -16,7 +16,7 @@ namespace facetor {
 namespace {
 
 // The smallest buffer: room for any number of ordinary length.
-constexpr std::size_t min_buffer_size = 64;
+constexpr std::size_t kMinBufferSize = 64;
 
 bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -212,7 +212,7 @@ NumberReader make_number_reader(InputSource source, std::size_t buffer_size) {
   NumberReader reader;
   reader.source = source;
   reader.may_wait = read_may_wait(source);
-  reader.buffer.resize(std::max(buffer_size, min_buffer_size));
+  reader.buffer.resize(std::max(buffer_size, kMinBufferSize));
   return reader;
 }
 
