@@ -26,6 +26,8 @@ constexpr const char* kHelpText =
     "  --help     show this text\n"
     "  --version  show the version\n";
 
+constexpr const char* kOutOfMemory = "facetor: out of memory\n";
+
 constexpr const char* kVersionText =
     "facetor " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT;
 
@@ -48,13 +50,21 @@ void put_message(std::FILE* err, const std::string& message) {
   std::fflush(err);
 }
 
-// Help and version text on standard output.
+// Help and version text on standard output, through the same sink (and
+// the same write-failure report) as the scene text.
 int put_text_out(std::FILE* out, std::FILE* err, const char* text) {
-  errno = 0;
-  std::size_t length = std::strlen(text);
-  if (std::fwrite(text, 1, length, out) == length && std::fflush(out) == 0) return kStatusSuccess;
-  put_message(err, std::string("facetor: write: ") + std::strerror(errno != 0 ? errno : EIO) + "\n");
-  return kStatusFailure;
+  try {
+    OutputSink sink = make_output_sink(out);
+    put_text(sink, text);
+    flush_output(sink);
+    return kStatusSuccess;
+  } catch (const Fatal& failure) {
+    put_message(err, failure.message);
+    return failure.status;
+  } catch (const std::bad_alloc&) {
+    put_message(err, kOutOfMemory);
+    return kStatusFailure;
+  }
 }
 
 // A reader that may wait for its writer first hands on the complete
@@ -115,7 +125,7 @@ int convert_mesh(const MeshFiles& files, bool reverse_order, std::FILE* out, std
   } catch (const Fatal& caught) {
     failure = caught;
   } catch (const std::bad_alloc&) {
-    failure = Fatal{"facetor: out of memory\n", kStatusFailure};
+    failure = Fatal{kOutOfMemory, kStatusFailure};
   }
   put_message(err, failure.message + finish_after_failure(mesh.get()));
   return failure.status;
