@@ -1,8 +1,7 @@
 #include "elevmap.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "binary_mode.h"
@@ -12,13 +11,12 @@
 
 namespace {
 
-constexpr const char* help_text =
+constexpr const char* kHelpText =
     "Convert ascii file to .hf file for Lumora.\n\n"
     "usage:  elevmap < infile > outfile\n\n";
 
-// The same text perror("write") would print.
-void report_write_error(std::FILE* err, int error_number) {
-  std::fprintf(err, "write: %s\n", std::strerror(error_number));
+void put_message(std::FILE* err, const std::string& message) {
+  std::fwrite(message.data(), 1, message.size(), err);
 }
 
 void report_format_error(std::FILE* err, std::int32_t line_number) {
@@ -26,17 +24,17 @@ void report_format_error(std::FILE* err, std::int32_t line_number) {
 }
 
 // Converts every line and queues its item. Returns the exit status; a
-// failed write throws OutputWriteError.
+// failed write throws Fatal.
 int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
   std::string_view line;
   if (!next_line_piece(reader, line)) {
     std::fputs("premature eof on stdin\n", err);
-    return 1;
+    return kStatusFailure;
   }
   std::int32_t grid_size = 0;
   if (!parse_grid_size(line, grid_size)) {
     report_format_error(err, 1);
-    return 1;
+    return kStatusFailure;
   }
   put_int32(sink, grid_size);
 
@@ -48,11 +46,11 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
     ++line_number;
     if (!parse_height(line, height)) {
       report_format_error(err, static_cast<std::int32_t>(line_number));
-      return 1;
+      return kStatusFailure;
     }
     put_float32(sink, height);
   }
-  return 0;
+  return kStatusSuccess;
 }
 
 }  // namespace
@@ -61,11 +59,14 @@ int run_elevmap(const std::vector<std::string>& args, InputSource in, std::FILE*
                 std::FILE* err) {
   if (!args.empty()) {
     // Written before any switch to binary mode, as text.
-    std::fputs(help_text, out);
-    if (std::fflush(out) != 0) {
-      report_write_error(err, errno);
+    std::fputs(kHelpText, out);
+    try {
+      OutputSink unbuffered{out, {}, 0};  // nothing of its own to write
+      flush_output(unbuffered);
+    } catch (const Fatal& failure) {
+      put_message(err, failure.message);
     }
-    return 1;
+    return kStatusFailure;
   }
   if (in.fd >= 0) {
     set_binary_mode(in.fd);
@@ -75,14 +76,14 @@ int run_elevmap(const std::vector<std::string>& args, InputSource in, std::FILE*
   OutputSink sink = make_output_sink(out);
   // Before a read that may wait for its writer, the heights converted so
   // far go out, so that the next program in a pipeline has them.
-  reader.before_wait = [&sink] { finish_output(sink); };
+  reader.before_wait = [&sink] { flush_output(sink); };
   try {
     int status = convert_heights(reader, sink, err);
     // Everything converted before a bad line stays in the output.
-    finish_output(sink);
+    flush_output(sink);
     return status;
-  } catch (const OutputWriteError& failure) {
-    report_write_error(err, failure.error_number);
-    return 1;
+  } catch (const Fatal& failure) {
+    put_message(err, failure.message);
+    return failure.status;
   }
 }

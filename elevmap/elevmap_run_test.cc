@@ -12,42 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "test_files.h"
-#include "test_pipe.h"
+#include "test_support.h"
 
 namespace {
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-RunResult run_with(const std::vector<std::string>& args, const std::string& input,
-                   std::FILE* out) {
-  std::FILE* err = std::tmpfile();
-  int status = run_elevmap(args, input_from_text(input), out, err);
-  RunResult result{status, "", whole_file(err)};
-  std::fclose(err);
-  return result;
-}
-
 RunResult run_to_file(const std::vector<std::string>& args, const std::string& input) {
-  std::FILE* out = std::tmpfile();
-  RunResult result = run_with(args, input, out);
-  result.out = whole_file(out);
-  std::fclose(out);
-  return result;
+  return run_capturing([&](std::FILE* out, std::FILE* err) {
+    return run_elevmap(args, input_from_text(input), out, err);
+  });
 }
 
 RunResult run_to_full_device(const std::vector<std::string>& args, const std::string& input) {
-  std::FILE* full = std::fopen("/dev/full", "wb");
-  if (full == nullptr) {
-    return {-1, "", "cannot open /dev/full"};
+  StreamHandle full = open_stream("/dev/full", "wb");
+  if (!full) {
+    return RunResult{"", "cannot open /dev/full", -1};
   }
-  RunResult result = run_with(args, input, full);
-  std::fclose(full);
-  return result;
+  return run_capturing([&](std::FILE*, std::FILE* err) {
+    return run_elevmap(args, input_from_text(input), full.get(), err);
+  });
 }
 
 std::string no_space_report() {
@@ -126,11 +108,12 @@ TEST(ElevmapRun, StreamsFromAPipeAndStopsAtABadLine) {
   TestPipe output;
   ASSERT_GE(input.read_end, 0);
   ASSERT_GE(output.read_end, 0);
-  std::FILE* out = fdopen(output.release_write(), "wb");
-  std::FILE* err = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  auto run = std::async(std::launch::async,
-                        [&] { return run_elevmap({}, input_from_fd(input.read_end), out, err); });
+  StreamHandle out(fdopen(output.release_write(), "wb"));
+  StreamHandle err = temporary_stream();
+  ASSERT_TRUE(out && err);
+  auto run = std::async(std::launch::async, [&] {
+    return run_elevmap({}, input_from_fd(input.read_end), out.get(), err.get());
+  });
   EXPECT_TRUE(write_all(input.write_end, "2\n1.5\n"));
   EXPECT_EQ(read_bytes(output.read_end, 8), le32(2) + le32(std::bit_cast<std::uint32_t>(1.5f)));
   EXPECT_TRUE(write_all(input.write_end, "x\n"));
@@ -138,9 +121,7 @@ TEST(ElevmapRun, StreamsFromAPipeAndStopsAtABadLine) {
       << "elevmap still runs after the bad line";
   input.close_write();  // ends a run that hangs, so that the test can end
   EXPECT_EQ(run.get(), 1);
-  std::fclose(out);
-  EXPECT_EQ(whole_file(err), "format error line 3\n");
-  std::fclose(err);
+  EXPECT_EQ(read_stream(err.get()), "format error line 3\n");
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 #include "height_parse.h"
 
 #include <algorithm>
-#include <bit>
-#include <cfloat>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
+#include "exact_decimal.h"
 #include "line_reader.h"
 
 namespace {
@@ -21,11 +20,11 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The line as fgets leaves it in its buffer: zero-terminated, and cut at an
 // inner zero byte as any C string would be.
 struct CLine {
-  char text[line_piece_limit + 1];
+  char text[kLinePieceLimit + 1];
 };
 
 void copy_to_c_line(std::string_view line, CLine& c_line) {
-  std::size_t length = line.size() < line_piece_limit ? line.size() : line_piece_limit;
+  std::size_t length = line.size() < kLinePieceLimit ? line.size() : kLinePieceLimit;
   std::memcpy(c_line.text, line.data(), length);
   c_line.text[length] = '\0';
 }
@@ -65,42 +64,12 @@ const char* gather_digits(const char* p, const char* end, DecimalDigits& digits)
   return p;
 }
 
-// Clinger's fast path, in double: a mantissa of at most 2^53 and a power
-// of ten of at most 10^22 are exact doubles, so one multiplication or
-// division gives the double nearest to the decimal value. Rounding that
-// double to float gives the float nearest to the decimal value, except when
-// the double lies exactly half-way between two floats: every such half-way
-// point is itself a double, so a value and its nearest double are on the
-// same side of each of them unless the double is one. Those are left to
-// from_chars. Results lie between 1e-22 and 9e37 (or are zero): normal
-// floats, no overflow. Needs double arithmetic in double precision.
+// The float nearest to the digits' value when the shared exact path
+// applies (see exact_decimal.h); false leaves it to from_chars. More than 19
+// digits may have wrapped the mantissa, so they never take this path.
 bool nearest_float_via_double(const DecimalDigits& digits, float& magnitude) {
-  static constexpr double powers_of_ten[] = {
-      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
-  if (digits.count > 19 || digits.mantissa > (std::uint64_t{1} << 53) ||
-      digits.exponent < -22 || digits.exponent > 22) {
-    return false;
-  }
-  double exact_mantissa = static_cast<double>(digits.mantissa);
-  double nearest = digits.exponent < 0 ? exact_mantissa / powers_of_ten[-digits.exponent]
-                                       : exact_mantissa * powers_of_ten[digits.exponent];
-  // A float keeps 23 of the 52 fraction bits; half-way means the 29 it
-  // drops read 1000...0.
-  constexpr std::uint64_t dropped_bits = (std::uint64_t{1} << 29) - 1;
-  constexpr std::uint64_t half_way = std::uint64_t{1} << 28;
-  if ((std::bit_cast<std::uint64_t>(nearest) & dropped_bits) == half_way) {
-    return false;
-  }
-  magnitude = static_cast<float>(nearest);
-  return true;
-#else
-  (void)digits;
-  (void)magnitude;
-  (void)powers_of_ten;
-  return false;
-#endif
+  return digits.count <= 19 &&
+         exact_decimal_to_float(digits.mantissa, digits.exponent, magnitude);
 }
 
 }  // namespace

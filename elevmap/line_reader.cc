@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 LineReader make_line_reader(InputSource in, std::size_t block_size) {
-  if (block_size <= line_piece_limit) {
+  if (block_size <= kLinePieceLimit) {
     throw std::invalid_argument("line reader block too small");
   }
   LineReader reader;
@@ -41,17 +41,17 @@ bool read_line_piece(LineReader& reader, std::string_view& piece) {
   for (;;) {
     const char* first = reader.block.data() + reader.start;
     std::size_t available = reader.end - reader.start;
-    std::size_t window = std::min(available, line_piece_limit);
+    std::size_t window = std::min(available, kLinePieceLimit);
     if (const void* line_feed = std::memchr(first, '\n', window)) {
       std::size_t length = static_cast<const char*>(line_feed) - first + 1;
       piece = std::string_view(first, length);
       reader.start += length;
       return true;
     }
-    if (available >= line_piece_limit) {
+    if (available >= kLinePieceLimit) {
       // A long line: a full buffer's worth is one piece, the rest follows.
-      piece = std::string_view(first, line_piece_limit);
-      reader.start += line_piece_limit;
+      piece = std::string_view(first, kLinePieceLimit);
+      reader.start += kLinePieceLimit;
       return true;
     }
     if (reader.input_done) {

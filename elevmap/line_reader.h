@@ -14,7 +14,7 @@
 
 // Longest piece one read delivers: the buffer is 4096 bytes and the last
 // one holds the terminating zero.
-inline constexpr std::size_t line_piece_limit = 4095;
+inline constexpr std::size_t kLinePieceLimit = 4095;
 
 struct LineReader {
   InputSource in;
@@ -26,11 +26,11 @@ struct LineReader {
   bool input_done = false;  // end of file or a read error was seen
 };
 
-// block_size must exceed line_piece_limit so that a refill always makes room.
+// block_size must exceed kLinePieceLimit so that a refill always makes room.
 LineReader make_line_reader(InputSource in, std::size_t block_size = 1 << 20);
 
 // Sets `piece` to the next piece: up to and including the next line feed,
-// but never more than line_piece_limit bytes; the last piece of the input
+// but never more than kLinePieceLimit bytes; the last piece of the input
 // may lack the line feed. Returns false at the end of input. The view stays
 // valid until the next call. Zero bytes are passed through like any other.
 bool read_line_piece(LineReader& reader, std::string_view& piece);
@@ -40,7 +40,7 @@ bool read_line_piece(LineReader& reader, std::string_view& piece);
 inline bool next_line_piece(LineReader& reader, std::string_view& piece) {
   const char* first = reader.block.data() + reader.start;
   std::size_t available = reader.end - reader.start;
-  std::size_t window = available < line_piece_limit ? available : line_piece_limit;
+  std::size_t window = available < kLinePieceLimit ? available : kLinePieceLimit;
   if (const void* line_feed = std::memchr(first, '\n', window)) {
     std::size_t length = static_cast<const char*>(line_feed) - first + 1;
     piece = std::string_view(first, length);

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "test_files.h"
+#include "test_support.h"
 
 namespace {
 
 // The pieces fgets returns. Their lengths come from the file position, so
 // zero bytes inside a piece are kept.
 std::vector<std::string> pieces_from_fgets(const std::string& input) {
-  std::FILE* file = file_holding(input);
+  StreamHandle stream = stream_holding(input);
+  std::FILE* file = stream.get();
   std::vector<std::string> pieces;
   char buffer[4096];
   long before = std::ftell(file);
@@ -24,7 +25,6 @@ std::vector<std::string> pieces_from_fgets(const std::string& input) {
     pieces.emplace_back(buffer, static_cast<std::size_t>(after - before));
     before = after;
   }
-  std::fclose(file);
   return pieces;
 }
 
@@ -42,7 +42,7 @@ std::string line_of(std::size_t length, char filler = '7') {
   return std::string(length, filler) + "\n";
 }
 
-const std::size_t block_sizes[] = {4096, 4097, 5000, 65536, 1 << 20};
+const std::size_t kBlockSizes[] = {4096, 4097, 5000, 65536, 1 << 20};
 
 TEST(LineReader, LongLinesSplitLikeFgets) {
   // A line of 4095 characters fills the buffer: its line feed comes back
@@ -73,7 +73,7 @@ TEST(LineReader, MatchesFgetsOnEdgeInputs) {
   };
   for (const std::string& input : inputs) {
     std::vector<std::string> expected = pieces_from_fgets(input);
-    for (std::size_t block_size : block_sizes) {
+    for (std::size_t block_size : kBlockSizes) {
       EXPECT_EQ(pieces_from_reader(input, block_size), expected)
           << "input of " << input.size() << " bytes, block " << block_size;
     }
@@ -98,7 +98,7 @@ TEST(LineReader, MatchesFgetsOnRandomInputs) {
       }
     }
     std::vector<std::string> expected = pieces_from_fgets(input);
-    for (std::size_t block_size : block_sizes) {
+    for (std::size_t block_size : kBlockSizes) {
       ASSERT_EQ(pieces_from_reader(input, block_size), expected)
           << "round " << round << ", block " << block_size;
     }
@@ -106,7 +106,7 @@ TEST(LineReader, MatchesFgetsOnRandomInputs) {
 }
 
 TEST(LineReader, RejectsBlocksTooSmallForOnePiece) {
-  EXPECT_THROW(make_line_reader(InputSource{}, line_piece_limit), std::invalid_argument);
+  EXPECT_THROW(make_line_reader(InputSource{}, kLinePieceLimit), std::invalid_argument);
 }
 
 }  // namespace

@@ -8,11 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-// Thrown when the stream does not take a whole block; carries errno as the
-// failed write left it.
-struct OutputWriteError {
-  int error_number;
-};
+#include "fatal.h"
 
 struct OutputSink {
   std::FILE* out = nullptr;
@@ -23,12 +19,13 @@ struct OutputSink {
 // block_size must be at least 4.
 OutputSink make_output_sink(std::FILE* out, std::size_t block_size = 1 << 20);
 
-// Hands the buffered bytes to the stream. Throws OutputWriteError.
+// Hands the buffered bytes to the stream. A failed write throws Fatal with
+// the system's error report for "write" (as perror prints it).
 void write_block(OutputSink& sink);
 
 // Writes what is left and flushes the stream itself, so that a failure
-// that only shows at the very end is caught too. Throws OutputWriteError.
-void finish_output(OutputSink& sink);
+// that only shows at the very end is caught too. Throws Fatal as above.
+void flush_output(OutputSink& sink);
 
 inline void put_le32(OutputSink& sink, std::uint32_t item) {
   if (sink.block.size() - sink.used < 4) {

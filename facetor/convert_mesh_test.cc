@@ -8,18 +8,10 @@
 #include <string>
 
 #include "facetor.h"
-#include "test_streams.h"
+#include "test_support.h"
 
 namespace facetor {
 namespace {
-
-using testing::content_of;
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
 
 MeshFiles files_holding(const std::string& geom, const std::optional<std::string>& vnorm,
                         const std::optional<std::string>& ipcol) {
@@ -30,31 +22,34 @@ MeshFiles files_holding(const std::string& geom, const std::optional<std::string
   return files;
 }
 
-Result convert(const std::string& geom, const std::optional<std::string>& vnorm,
-               const std::optional<std::string>& ipcol, bool reverse_order) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  Result result;
-  result.status = convert_mesh(files_holding(geom, vnorm, ipcol), reverse_order, out, err);
-  result.out = content_of(out);
-  result.err = content_of(err);
-  std::fclose(out);
-  std::fclose(err);
-  return result;
+RunResult convert(const std::string& geom, const std::optional<std::string>& vnorm,
+                  const std::optional<std::string>& ipcol, bool reverse_order) {
+  return run_capturing([&](std::FILE* out, std::FILE* err) {
+    return convert_mesh(files_holding(geom, vnorm, ipcol), reverse_order, out, err);
+  });
 }
 
-const std::string square_geom =
+// A conversion whose standard output is a full disk.
+RunResult convert_to_full_disk(const std::string& geom, const std::optional<std::string>& vnorm) {
+  StreamHandle full = open_stream("/dev/full", "w");
+  if (!full) return RunResult{"", "cannot open /dev/full", -1};
+  return run_capturing([&](std::FILE*, std::FILE* err) {
+    return convert_mesh(files_holding(geom, vnorm, std::nullopt), false, full.get(), err);
+  });
+}
+
+const std::string kSquareGeom =
     "4 2 5\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 1 2 3\n4 1 2 3 4\n";
-const std::string two_colours = "2 2\n1 0 0\n0 0 1\n1\n2\n";
-const std::string surfaces =
+const std::string kTwoColours = "2 2\n1 0 0\n0 0 1\n1\n2\n";
+const std::string kSurfaces =
     "surface poly_surf0 0 0 0  1.000000 0.000000 0.000000  0 0 0 0 0 0 0\n"
     "surface poly_surf1 0 0 0  0.000000 0.000000 1.000000  0 0 0 0 0 0 0\n";
 
 TEST(ConvertMesh, SquareWithColoursInFileOrder) {
-  Result r = convert(square_geom, std::nullopt, two_colours, false);
+  RunResult r = convert(kSquareGeom, std::nullopt, kTwoColours, false);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, surfaces +
+  EXPECT_EQ(r.out, kSurfaces +
                        "triangle poly_surf0 0.000000 0.000000 0.000000\n"
                        "1.000000 0.000000 0.000000\n"
                        "1.000000 1.000000 0.000000\n"
@@ -65,9 +60,9 @@ TEST(ConvertMesh, SquareWithColoursInFileOrder) {
 }
 
 TEST(ConvertMesh, SquareWithColoursReversed) {
-  Result r = convert(square_geom, std::nullopt, two_colours, true);
+  RunResult r = convert(kSquareGeom, std::nullopt, kTwoColours, true);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, surfaces +
+  EXPECT_EQ(r.out, kSurfaces +
                        "triangle poly_surf0 1.000000 1.000000 0.000000\n"
                        "1.000000 0.000000 0.000000\n"
                        "0.000000 0.000000 0.000000\n"
@@ -78,7 +73,7 @@ TEST(ConvertMesh, SquareWithColoursReversed) {
 }
 
 TEST(ConvertMesh, WithoutColourFileEveryPolygonNamesPlainSurface) {
-  Result r = convert(square_geom, std::nullopt, std::nullopt, false);
+  RunResult r = convert(kSquareGeom, std::nullopt, std::nullopt, false);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "triangle poly_surf 0.000000 0.000000 0.000000\n"
@@ -90,12 +85,12 @@ TEST(ConvertMesh, WithoutColourFileEveryPolygonNamesPlainSurface) {
             "0.000000 1.000000 0.000000\n");
 }
 
-const std::string triangle_geom = "3 1 3\n0 0 0\n2 0 0\n0 2 0\n3 1 2 3\n";
+const std::string kTriangleGeom = "3 1 3\n0 0 0\n2 0 0\n0 2 0\n3 1 2 3\n";
 // Normal 2 is zero: negating it must not give "-0.000000".
-const std::string triangle_vnorm = "3 1 3\n0.6 0.8 0.5\n0 0 0\n0 0 1\n3 1 2 3\n";
+const std::string kTriangleVnorm = "3 1 3\n0.6 0.8 0.5\n0 0 0\n0 0 1\n3 1 2 3\n";
 
 TEST(ConvertMesh, NormalsAreNegatedInFileOrder) {
-  Result r = convert(triangle_geom, triangle_vnorm, std::nullopt, false);
+  RunResult r = convert(kTriangleGeom, kTriangleVnorm, std::nullopt, false);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "triangle poly_surf 0.000000 0.000000 0.000000 -0.600000 -0.800000 -0.500000\n"
@@ -104,7 +99,7 @@ TEST(ConvertMesh, NormalsAreNegatedInFileOrder) {
 }
 
 TEST(ConvertMesh, NormalsAreKeptWhenReversed) {
-  Result r = convert(triangle_geom, triangle_vnorm, std::nullopt, true);
+  RunResult r = convert(kTriangleGeom, kTriangleVnorm, std::nullopt, true);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "triangle poly_surf 0.000000 2.000000 0.000000 0.000000 0.000000 1.000000\n"
@@ -113,7 +108,7 @@ TEST(ConvertMesh, NormalsAreKeptWhenReversed) {
 }
 
 TEST(ConvertMesh, TinyNegativeValuesAreWrittenAsPlainZero) {
-  Result r = convert("3 1 3\n-1e-9 -0 -4e-7\n0 0 0\n0 0 0\n3 1 2 3\n",
+  RunResult r = convert("3 1 3\n-1e-9 -0 -4e-7\n0 0 0\n0 0 0\n3 1 2 3\n",
                      "1 1 3\n1e-20 -0.0000001 0\n3 1 1 1\n", std::nullopt, false);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.find("-0.000000"), std::string::npos) << r.out;
@@ -131,7 +126,7 @@ TEST(ConvertMesh, NormalFileCornerCountOtherThanThreeStopsAfterEarlierPolygons) 
                {"-2", "-2-sided poly!\n"}};
   for (const Case& c : cases) {
     std::string vnorm = std::string("1 2 0\n0 0 1\n3 1 1 1\n") + c.second_polygon + "\n";
-    Result r = convert(geom, vnorm, "1 2\n1 1 1\n1 1\n", false);
+    RunResult r = convert(geom, vnorm, "1 2\n1 1 1\n1 1\n", false);
     EXPECT_EQ(r.status, 10);
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(r.out,
@@ -155,7 +150,7 @@ TEST(ConvertMesh, LastHeaderReadGovernsThePolygonCount) {
       {"1 1 0\n0 0 1\n3 1 1 1\n3 1 1 1\n", "1 2\n1 1 1\n1 1\n", 2},
   };
   for (const Case& c : cases) {
-    Result r = convert(geom, c.vnorm, c.ipcol, false);
+    RunResult r = convert(geom, c.vnorm, c.ipcol, false);
     EXPECT_EQ(r.status, 0) << r.err;
     std::size_t triangles = 0;
     for (std::size_t at = 0; (at = r.out.find("triangle ", at)) != std::string::npos; ++at)
@@ -165,14 +160,14 @@ TEST(ConvertMesh, LastHeaderReadGovernsThePolygonCount) {
 }
 
 TEST(ConvertMesh, ZeroPolygonsStillWritesSurfaces) {
-  Result r = convert("3 5 0\n0 0 0\n1 0 0\n0 1 0\n", std::nullopt, "2 0\n1 0 0\n0 0 1\n", false);
+  RunResult r = convert("3 5 0\n0 0 0\n1 0 0\n0 1 0\n", std::nullopt, "2 0\n1 0 0\n0 0 1\n", false);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, surfaces);
+  EXPECT_EQ(r.out, kSurfaces);
 }
 
 TEST(ConvertMesh, PolygonsOfOneAndTwoCornersArePolys) {
-  Result r = convert("2 2 0\n1 2 3\n4 5 6\n1 2\n2 1 2\n", std::nullopt, std::nullopt, true);
+  RunResult r = convert("2 2 0\n1 2 3\n4 5 6\n1 2\n2 1 2\n", std::nullopt, std::nullopt, true);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "poly poly_surf 4.000000 5.000000 6.000000\n"
@@ -184,7 +179,7 @@ TEST(ConvertMesh, MillionCornerPolygonReversed) {
   const int corners = 1000000;
   std::string geom = "4 1 0\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n" + std::to_string(corners);
   for (int k = 0; k < corners; ++k) geom += k % 4 == 0 ? " 1" : k % 4 == 1 ? " 2" : k % 4 == 2 ? " 3" : " 4";
-  Result r = convert(geom, std::nullopt, std::nullopt, true);
+  RunResult r = convert(geom, std::nullopt, std::nullopt, true);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string lines[] = {"1.000000 0.000000 0.000000\n", "2.000000 0.000000 0.000000\n",
                                "3.000000 0.000000 0.000000\n", "4.000000 0.000000 0.000000\n"};
@@ -205,7 +200,7 @@ TEST(ConvertMesh, LongPolygonInFileOrder) {
     geom.append(" ").append(digit);
     expected.append(digit).append(".000000 0.000000 0.000000\n");
   }
-  Result r = convert(geom, std::nullopt, std::nullopt, false);
+  RunResult r = convert(geom, std::nullopt, std::nullopt, false);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, expected);
 }
@@ -213,7 +208,7 @@ TEST(ConvertMesh, LongPolygonInFileOrder) {
 TEST(ConvertMesh, LargePolygonWithABadIndexIsNotStarted) {
   // Corner 11 names point 9 of 4: nothing of the polygon is written.
   std::string geom = "4 2 0\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n1 2\n20 1 2 3 4 1 2 3 4 1 2 9";
-  Result r = convert(geom, std::nullopt, std::nullopt, false);
+  RunResult r = convert(geom, std::nullopt, std::nullopt, false);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "facetor: geometry file: polygon 2 vertex index: 9 is outside 1..4\n");
   EXPECT_EQ(r.out, "poly poly_surf 2.000000 0.000000 0.000000\n");
@@ -269,7 +264,7 @@ TEST(ConvertMesh, FailureAtAnyPolygonKeepsEverythingBeforeIt) {
               .append(std::to_string(failing + 1))
               .append(" vertex index: 10 is outside 1..9\n");
         }
-        Result r = convert(geom, std::nullopt, std::nullopt, reverse_order);
+        RunResult r = convert(geom, std::nullopt, std::nullopt, reverse_order);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, err);
         EXPECT_EQ(r.out, expected) << "polygon " << failing << " corner " << bad_corner
@@ -304,7 +299,7 @@ TEST(ConvertMesh, DamagedMeshesEndCleanly) {
     std::optional<std::string> normals, colours;
     if (k % 2 == 1) normals = damaged(vnorm);
     if (k % 3 != 0) colours = damaged(ipcol);
-    Result r = convert(damaged(geom), normals, colours, k % 5 == 0);
+    RunResult r = convert(damaged(geom), normals, colours, k % 5 == 0);
     ASSERT_TRUE(r.status == 0 || r.status == 1 || r.status == 10) << r.status;
     EXPECT_EQ(r.err.empty(), r.status == 0) << r.err;
     ++ended[r.status];
@@ -318,7 +313,7 @@ TEST(ConvertMesh, DamagedMeshesEndCleanly) {
 TEST(ConvertMesh, NumbersAreFreeForm) {
   // Any whitespace separates; "%f" stops where a number cannot go on, so
   // "1.5.25" is two numbers and "2e" is 2.
-  Result r = convert("3\t1\r\n0\f0 0 0 1.5.25 0 0 2e 1e1 3 1\n2 3", std::nullopt, std::nullopt,
+  RunResult r = convert("3\t1\r\n0\f0 0 0 1.5.25 0 0 2e 1e1 3 1\n2 3", std::nullopt, std::nullopt,
                      false);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -390,7 +385,7 @@ TEST(ConvertMesh, BrokenLayoutsAreReported) {
        "facetor: colour file: colour 2: end of file\n", ""},
   };
   for (const Case& c : cases) {
-    Result r = convert(c.geom, c.vnorm, c.ipcol, c.reverse_order);
+    RunResult r = convert(c.geom, c.vnorm, c.ipcol, c.reverse_order);
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.err, c.err) << c.what;
     EXPECT_EQ(r.out, c.out) << c.what;
@@ -402,15 +397,10 @@ TEST(ConvertMesh, WriteFailureIsReportedOnce) {
   // mesh whose output fails only at the final flush.
   std::string geom = "3 20000 0\n0 0 0\n1 0 0\n0 1 0\n";
   for (int k = 0; k < 20000; ++k) geom += "3 1 2 3\n";
-  for (const std::string& mesh : {geom, triangle_geom}) {
-    std::FILE* full = std::fopen("/dev/full", "w");
-    ASSERT_NE(full, nullptr);
-    std::FILE* err = std::tmpfile();
-    int status = convert_mesh(files_holding(mesh, std::nullopt, std::nullopt), false, full, err);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(content_of(err), "facetor: write: No space left on device\n");
-    std::fclose(err);
-    std::fclose(full);
+  for (const std::string& mesh : {geom, kTriangleGeom}) {
+    RunResult r = convert_to_full_disk(mesh, std::nullopt);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "facetor: write: No space left on device\n");
   }
 }
 
@@ -419,14 +409,9 @@ TEST(ConvertMesh, FirstFailureKeepsItsStatusWhenTheWriteFailsToo) {
   // written either. Both are reported, the first one's status stands.
   const std::string geom = "3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n4 1 2 3 1\n";
   const std::string vnorm = "1 2 0\n0 0 1\n3 1 1 1\n4 1 1 1 1\n";
-  std::FILE* full = std::fopen("/dev/full", "w");
-  ASSERT_NE(full, nullptr);
-  std::FILE* err = std::tmpfile();
-  int status = convert_mesh(files_holding(geom, vnorm, std::nullopt), false, full, err);
-  EXPECT_EQ(status, 10);
-  EXPECT_EQ(content_of(err), "4-sided poly!\nfacetor: write: No space left on device\n");
-  std::fclose(err);
-  std::fclose(full);
+  RunResult r = convert_to_full_disk(geom, vnorm);
+  EXPECT_EQ(r.status, 10);
+  EXPECT_EQ(r.err, "4-sided poly!\nfacetor: write: No space left on device\n");
 }
 
 }  // namespace

@@ -8,14 +8,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "failure.h"
+#include "fatal.h"
 #include "mesh_conversion.h"
 #include "version.h"
 
 namespace facetor {
 namespace {
 
-constexpr const char* help_text =
+constexpr const char* kHelpText =
     "usage: facetor basename [reverse]\n"
     "Reads the polygon mesh basename.geom, with the vertex normals of\n"
     "basename.vnorm and the polygon colours of basename.ipcol where those\n"
@@ -26,7 +26,9 @@ constexpr const char* help_text =
     "  --help     show this text\n"
     "  --version  show the version\n";
 
-constexpr const char* version_text =
+constexpr const char* kOutOfMemory = "facetor: out of memory\n";
+
+constexpr const char* kVersionText =
     "facetor " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT;
 
 // An input file opened for reading, closed when it goes out of scope.
@@ -48,13 +50,21 @@ void put_message(std::FILE* err, const std::string& message) {
   std::fflush(err);
 }
 
-// Help and version text on standard output.
+// Help and version text on standard output, through the same sink (and
+// the same write-failure report) as the scene text.
 int put_text_out(std::FILE* out, std::FILE* err, const char* text) {
-  errno = 0;
-  std::size_t length = std::strlen(text);
-  if (std::fwrite(text, 1, length, out) == length && std::fflush(out) == 0) return 0;
-  put_message(err, std::string("facetor: write: ") + std::strerror(errno != 0 ? errno : EIO) + "\n");
-  return 1;
+  try {
+    OutputSink sink = make_output_sink(out);
+    put_text(sink, text);
+    flush_output(sink);
+    return kStatusSuccess;
+  } catch (const Fatal& failure) {
+    put_message(err, failure.message);
+    return failure.status;
+  } catch (const std::bad_alloc&) {
+    put_message(err, kOutOfMemory);
+    return kStatusFailure;
+  }
 }
 
 // A reader that may wait for its writer first hands on the complete
@@ -94,7 +104,7 @@ std::string finish_after_failure(MeshConversion* mesh) {
   try {
     write_pending_polygons(*mesh);
     flush_output(mesh->output);
-  } catch (const Failure& write_failure) {
+  } catch (const Fatal& write_failure) {
     return write_failure.message;
   }
   return "";
@@ -104,29 +114,29 @@ std::string finish_after_failure(MeshConversion* mesh) {
 
 int convert_mesh(const MeshFiles& files, bool reverse_order, std::FILE* out, std::FILE* err) {
   std::unique_ptr<MeshConversion> mesh;
-  Failure failure{0, ""};
+  Fatal failure{"", kStatusSuccess};
   try {
     mesh = std::make_unique<MeshConversion>();
     mesh->geometry = make_input_file(files.geometry, files.geometry_name);
     mesh->reverse_order = reverse_order;
-    mesh->output = make_output_buffer(out);
+    mesh->output = make_output_sink(out);
     convert(*mesh, files);
-    return 0;
-  } catch (const Failure& caught) {
+    return kStatusSuccess;
+  } catch (const Fatal& caught) {
     failure = caught;
   } catch (const std::bad_alloc&) {
-    failure = Failure{1, "facetor: out of memory\n"};
+    failure = Fatal{kOutOfMemory, kStatusFailure};
   }
   put_message(err, failure.message + finish_after_failure(mesh.get()));
   return failure.status;
 }
 
 int run_facetor(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  if (args.size() == 1 && args[0] == "--help") return put_text_out(out, err, help_text);
-  if (args.size() == 1 && args[0] == "--version") return put_text_out(out, err, version_text);
+  if (args.size() == 1 && args[0] == "--help") return put_text_out(out, err, kHelpText);
+  if (args.size() == 1 && args[0] == "--version") return put_text_out(out, err, kVersionText);
   if (args.empty() || args.size() > 2) {
     put_message(err, "usage: facetor basename\n");
-    return status_usage;
+    return kStatusUsage;
   }
   // With a second argument, whatever it says, the corner order is reversed.
   bool reverse_order = args.size() == 2;
@@ -137,7 +147,7 @@ int run_facetor(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   OpenedFile geometry(files.geometry_name);
   if (geometry.fd < 0) {
     put_message(err, "Cannot open geometry file " + files.geometry_name + "\n");
-    return status_no_geometry;
+    return kStatusNoGeometry;
   }
   files.geometry = input_from_fd(geometry.fd);
   // The other two are optional: a file that does not exist means no
@@ -149,7 +159,7 @@ int run_facetor(const std::vector<std::string>& args, std::FILE* out, std::FILE*
                                    std::pair{&colours, &files.colour_name}}) {
     if (file->fd < 0 && file->error != ENOENT) {
       put_message(err, "facetor: " + *name + ": " + std::strerror(file->error) + "\n");
-      return 1;
+      return kStatusFailure;
     }
   }
   if (normals.fd >= 0) files.normals = input_from_fd(normals.fd);

@@ -8,15 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fatal.h"
 #include "input_source.h"
 
 namespace facetor {
-
-// Exit statuses besides 0 (every polygon written) and 1 (unreadable input,
-// out of memory or a failed write; a message tells which).
-constexpr int status_usage = 2;
-constexpr int status_no_geometry = 3;
-constexpr int status_not_a_triangle = 10;
 
 struct MeshFiles {
   InputSource geometry;

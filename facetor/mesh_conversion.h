@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mesh_input.h"
-#include "output_buffer.h"
+#include "output_sink.h"
 
 namespace facetor {
 
@@ -25,19 +25,19 @@ struct CornerIndices {
 
 // Polygons of at most this many corners are held back a few at a time (see
 // polygon_writer.cc); larger ones are written as soon as they are read.
-constexpr std::int32_t max_ring_corners = 4;
-constexpr int ring_size = 4;
+constexpr std::int32_t kMaxRingCorners = 4;
+constexpr int kRingSize = 4;
 
 // A polygon whose corner count and indices have been read in full.
 struct PendingPolygon {
   std::int32_t polygon;
   std::int32_t corner_count;
-  CornerIndices corners[max_ring_corners];
+  CornerIndices corners[kMaxRingCorners];
 };
 
 // Polygons read in full but not yet written, oldest first.
 struct PolygonRing {
-  PendingPolygon slots[ring_size];
+  PendingPolygon slots[kRingSize];
   int first = 0;
   int size = 0;
 };
@@ -59,7 +59,7 @@ struct MeshConversion {
   std::int32_t polygon_count = 0;
   const InputFile* polygon_count_source = nullptr;
 
-  OutputBuffer output;
+  OutputSink output;
   PolygonRing pending;
   std::vector<CornerIndices> corners;  // reused for every large polygon
 };

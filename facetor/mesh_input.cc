@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "failure.h"
+#include "fatal.h"
 
 namespace facetor {
 namespace {
@@ -20,7 +20,7 @@ void append_item(std::string& text, const Item& item) {
 [[noreturn]] void fail_reading(const InputFile& file) {
   std::string message = "facetor: ";
   message.append(file.name).append(": ").append(std::strerror(file.reader.read_errno)).append("\n");
-  throw Failure{1, std::move(message)};
+  throw Fatal{std::move(message), kStatusFailure};
 }
 
 [[noreturn]] void fail_read(const InputFile& file, const Item& item, ReadResult result) {
@@ -49,7 +49,7 @@ void fail_input(const InputFile& file, const Item& item, const std::string& prob
   message.append(file.name).append(": ");
   append_item(message, item);
   message.append(": ").append(problem).append("\n");
-  throw Failure{1, std::move(message)};
+  throw Fatal{std::move(message), kStatusFailure};
 }
 
 std::int32_t need_int(InputFile& file, const Item& item) {

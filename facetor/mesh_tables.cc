@@ -9,11 +9,11 @@ namespace facetor {
 namespace {
 
 // Room reserved up front; beyond it a table grows as it is filled.
-constexpr std::int32_t initial_reserve = 1 << 16;
+constexpr std::int32_t kInitialReserve = 1 << 16;
 
 void read_vectors(InputFile& file, const char* label, std::int32_t count,
                   std::vector<Vec3>& table) {
-  table.reserve(static_cast<std::size_t>(std::min(count, initial_reserve)));
+  table.reserve(static_cast<std::size_t>(std::min(count, kInitialReserve)));
   for (std::int32_t k = 0; k < count; ++k) {
     Item item{label, std::int64_t{k} + 1};
     float x = need_float(file, item);
@@ -55,7 +55,7 @@ void load_colour_tables(MeshConversion& mesh) {
   read_vectors(file, "colour", colour_count, mesh.colours);
   auto stored = static_cast<std::int32_t>(mesh.colours.size());
   mesh.polygon_colours.reserve(
-      static_cast<std::size_t>(std::min(mesh.polygon_count, initial_reserve)));
+      static_cast<std::size_t>(std::min(mesh.polygon_count, kInitialReserve)));
   for (std::int32_t p = 0; p < mesh.polygon_count; ++p)
     mesh.polygon_colours.push_back(
         need_index(file, Item{"polygon", std::int64_t{p} + 1, "colour index"}, stored));

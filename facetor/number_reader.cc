@@ -10,11 +10,13 @@
 #include <cstring>
 #include <string>
 
+#include "exact_decimal.h"
+
 namespace facetor {
 namespace {
 
 // The smallest buffer: room for any number of ordinary length.
-constexpr std::size_t min_buffer_size = 64;
+constexpr std::size_t kMinBufferSize = 64;
 
 bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -88,11 +90,6 @@ std::size_t int_text_length(const char* text, const char* text_end, bool& needs_
   return p == digits ? 0 : static_cast<std::size_t>(p - text);
 }
 
-// Powers of ten that a double holds exactly.
-constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 bool finish_decimal(bool negative, std::uint64_t mantissa, int exponent, float& value);
 
 // Plain decimal text ("-12.5e3"): false when the text is of another form or
@@ -154,19 +151,10 @@ bool finish_decimal(bool negative, std::uint64_t mantissa, int exponent, float& 
     value = negative ? -0.0f : 0.0f;
     return true;
   }
-  if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
-  // Both operands are exact, so one IEEE operation gives the correctly
-  // rounded double of the decimal value.
-  double magnitude = exponent >= 0 ? static_cast<double>(mantissa) * exact_powers_of_ten[exponent]
-                                   : static_cast<double>(mantissa) / exact_powers_of_ten[-exponent];
-  // Rounding that double to float again is correct unless it lies exactly
-  // halfway between two floats, or near the ends of the normal float range.
-  if (magnitude < 0x1p-125 || magnitude >= 0x1p127) return false;
-  std::uint64_t bits;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  if ((bits & 0x1FFFFFFF) == 0x10000000) return false;
-  float rounded = static_cast<float>(magnitude);
-  value = negative ? -rounded : rounded;
+  float magnitude = 0;
+  if (!exact_decimal_to_float(mantissa, exponent, magnitude)) return false;
+  // Rounding to nearest is symmetric, so the sign goes on afterwards.
+  value = negative ? -magnitude : magnitude;
   return true;
 }
 
@@ -224,7 +212,7 @@ NumberReader make_number_reader(InputSource source, std::size_t buffer_size) {
   NumberReader reader;
   reader.source = source;
   reader.may_wait = read_may_wait(source);
-  reader.buffer.resize(std::max(buffer_size, min_buffer_size));
+  reader.buffer.resize(std::max(buffer_size, kMinBufferSize));
   return reader;
 }
 

@@ -35,10 +35,10 @@ struct NumberReader {
   std::uint64_t dropped = 0;  // bytes consumed and no longer buffered
 };
 
-constexpr std::size_t default_read_buffer_size = 64 * 1024;
+constexpr std::size_t kDefaultReadBufferSize = 64 * 1024;
 
 NumberReader make_number_reader(InputSource source,
-                                std::size_t buffer_size = default_read_buffer_size);
+                                std::size_t buffer_size = kDefaultReadBufferSize);
 
 // A reader over text held in memory, all of it buffered at once.
 NumberReader make_text_reader(std::string_view text);

@@ -13,8 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <thread>
+
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "test_support.h"
 
 namespace facetor {
 namespace {
@@ -52,11 +57,15 @@ Outcome outcome_of(NumberReader& reader, ReadResult result, float value) {
   return Outcome{1, bits_of(value), bytes_consumed(reader)};
 }
 
-Outcome our_float(const std::string& text) {
-  NumberReader reader = make_text_reader(text);
+Outcome next_float(NumberReader& reader) {
   float value = 0;
   ReadResult result = read_float(reader, value);
   return outcome_of(reader, result, value);
+}
+
+Outcome our_float(const std::string& text) {
+  NumberReader reader = make_text_reader(text);
+  return next_float(reader);
 }
 
 Outcome library_int(const std::string& text) {
@@ -67,13 +76,17 @@ Outcome library_int(const std::string& text) {
   return Outcome{1, static_cast<std::uint32_t>(value), static_cast<std::uint64_t>(consumed)};
 }
 
-Outcome our_int(const std::string& text) {
-  NumberReader reader = make_text_reader(text);
+Outcome next_int(NumberReader& reader) {
   std::int32_t value = 0;
   ReadResult result = read_int(reader, value);
   if (result == ReadResult::end_of_input) return Outcome{-1, 0, 0};
   if (result != ReadResult::number) return Outcome{0, 0, 0};
   return Outcome{1, static_cast<std::uint32_t>(value), bytes_consumed(reader)};
+}
+
+Outcome our_int(const std::string& text) {
+  NumberReader reader = make_text_reader(text);
+  return next_int(reader);
 }
 
 TEST(ReadFloat, TrickyTextsReadAsTheCLibraryReadsThem) {
@@ -193,8 +206,58 @@ TEST(ReadFloat, RandomTextsAgreeWithTheCLibrary) {
   }
 }
 
-// A stream read through buffers of many sizes gives the same sequence of
-// values as the C library reading the whole text number after number.
+// Feeds text through a pipe from another thread in pieces of 1 to 7 bytes,
+// so that reads return less than the buffer could take and numbers are
+// split between reads.
+struct PipeFeeder {
+  TestPipe pipe;
+  std::thread writer;
+
+  explicit PipeFeeder(std::string text)
+      : writer([this, text = std::move(text)] {
+          std::signal(SIGPIPE, SIG_IGN);  // a reader that stops early ends the writing
+          for (std::size_t at = 0, piece = 1; at < text.size(); at += piece, piece = piece % 7 + 1)
+            if (!write_all(pipe.write_end, std::string_view(text).substr(at, piece))) break;
+          pipe.close_write();
+        }) {}
+  ~PipeFeeder() {
+    pipe.close_read();
+    writer.join();
+  }
+};
+
+// The C library's outcomes reading text number after number, each with the
+// bytes consumed from the start of the text.
+std::vector<Outcome> library_sequence(const std::string& text,
+                                      Outcome (*library)(const std::string&)) {
+  std::vector<Outcome> sequence;
+  for (std::size_t at = 0;;) {
+    Outcome next = library(text.substr(at));
+    if (next.converted != 1) return sequence;
+    at += next.consumed;
+    next.consumed = at;
+    sequence.push_back(next);
+  }
+}
+
+// Reading text through buffers of many sizes, and through a pipe in small
+// pieces, gives the expected outcomes and then the end of the input.
+void expect_however_read(const std::string& text, Outcome (*next)(NumberReader&),
+                         const std::vector<Outcome>& expected) {
+  auto expect_sequence = [&](NumberReader& reader, const std::string& how) {
+    for (const Outcome& want : expected) ASSERT_EQ(next(reader), want) << how;
+    EXPECT_EQ(next(reader).converted, -1) << how;
+  };
+  for (std::size_t buffer_size : {1, 64, 65, 100, 333, 4096}) {
+    NumberReader reader = make_number_reader(input_from_text(text), buffer_size);
+    expect_sequence(reader, "buffer " + std::to_string(buffer_size));
+  }
+  PipeFeeder feeder(text);
+  NumberReader reader = make_number_reader(input_from_fd(feeder.pipe.read_end), 64);
+  EXPECT_TRUE(reader.may_wait);
+  expect_sequence(reader, "through a pipe");
+}
+
 TEST(ReadFloat, NumbersAcrossBufferBoundariesReadLikeOneText) {
   std::mt19937_64 random(19);
   std::string text;
@@ -203,25 +266,9 @@ TEST(ReadFloat, NumbersAcrossBufferBoundariesReadLikeOneText) {
     text += k % 7 == 0 ? "\r\n" : " ";
     if (k % 500 == 0) text += std::string(150, '1') + "." + std::string(120, '0') + "5 ";
   }
-  std::vector<Outcome> expected;
-  for (std::size_t at = 0;;) {
-    Outcome next = library_float(text.substr(at));
-    if (next.converted != 1) break;
-    at += next.consumed;
-    next.consumed = at;
-    expected.push_back(next);
-  }
+  std::vector<Outcome> expected = library_sequence(text, library_float);
   ASSERT_EQ(expected.size(), 3006u);
-  for (std::size_t buffer_size : {1, 64, 65, 100, 333, 4096}) {
-    NumberReader reader = make_number_reader(input_from_text(text), buffer_size);
-    for (const Outcome& want : expected) {
-      float value = 0;
-      ReadResult result = read_float(reader, value);
-      ASSERT_EQ(outcome_of(reader, result, value), want) << "buffer " << buffer_size;
-    }
-    float value = 0;
-    EXPECT_EQ(read_float(reader, value), ReadResult::end_of_input);
-  }
+  expect_however_read(text, next_float, expected);
 }
 
 TEST(ReadInt, NumbersAcrossBufferBoundariesReadLikeOneText) {
@@ -233,27 +280,9 @@ TEST(ReadInt, NumbersAcrossBufferBoundariesReadLikeOneText) {
     text += k % 7 == 0 ? "\r\n" : " ";
     if (k % 500 == 0) text += std::string(150, '0') + "123456789 -0000000001 ";
   }
-  std::vector<Outcome> expected;
-  for (std::size_t at = 0;;) {
-    Outcome next = library_int(text.substr(at));
-    if (next.converted != 1) break;
-    at += next.consumed;
-    next.consumed = at;
-    expected.push_back(next);
-  }
+  std::vector<Outcome> expected = library_sequence(text, library_int);
   ASSERT_EQ(expected.size(), 3012u);
-  for (std::size_t buffer_size : {1, 64, 65, 100, 333, 4096}) {
-    NumberReader reader = make_number_reader(input_from_text(text), buffer_size);
-    for (const Outcome& want : expected) {
-      std::int32_t value = 0;
-      ReadResult result = read_int(reader, value);
-      Outcome got{result == ReadResult::number ? 1 : 0, static_cast<std::uint32_t>(value),
-                  bytes_consumed(reader)};
-      ASSERT_EQ(got, want) << "buffer " << buffer_size;
-    }
-    std::int32_t value = 0;
-    EXPECT_EQ(read_int(reader, value), ReadResult::end_of_input);
-  }
+  expect_however_read(text, next_int, expected);
 }
 
 TEST(ReadFloat, VeryLongNumberFromAStream) {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "failure.h"
+#include "fatal.h"
 #include "mesh_conversion.h"
 #include "facetor.h"
 #include "number_writer.h"
@@ -17,7 +17,7 @@ namespace facetor {
 namespace {
 
 // Room for one corner text: six numbers, their blanks and the line end.
-constexpr std::size_t max_corner_text = 6 * (max_float_text + 1) + 1;
+constexpr std::size_t kMaxCornerText = 6 * (max_float_text + 1) + 1;
 
 char* put_vector(char* out, const Vec3& v) {
   out = format_float(out, v.x);
@@ -28,7 +28,7 @@ char* put_vector(char* out, const Vec3& v) {
 }
 
 void write_corner(MeshConversion& mesh, const CornerIndices& corner) {
-  char* out = reserve(mesh.output, max_corner_text);
+  char* out = reserve(mesh.output, kMaxCornerText);
   out = put_vector(out, mesh.vertices[static_cast<std::size_t>(corner.vertex)]);
   if (mesh.have_normals) {
     Vec3 normal = mesh.normals[static_cast<std::size_t>(corner.normal)];
@@ -85,7 +85,7 @@ std::int32_t read_corner_count(MeshConversion& mesh, std::int32_t polygon) {
     // The normal file's count decides; the geometry file's is not used.
     corner_count = need_int(*mesh.normal_file, count_item);
     if (corner_count != 3)
-      throw Failure{status_not_a_triangle, std::to_string(corner_count) + "-sided poly!\n"};
+      throw Fatal{std::to_string(corner_count) + "-sided poly!\n", kStatusNotATriangle};
   } else if (corner_count < 1) {
     fail_input(mesh.geometry, count_item, std::to_string(corner_count) + " is below 1");
   }
@@ -102,7 +102,7 @@ void write_oldest(MeshConversion& mesh) {
   const PendingPolygon& oldest = ring.slots[ring.first];
   write_polygon_start(mesh, oldest.polygon, oldest.corner_count);
   write_vertices(mesh, oldest.corners, oldest.corner_count);
-  ring.first = (ring.first + 1) % ring_size;
+  ring.first = (ring.first + 1) % kRingSize;
   --ring.size;
 }
 
@@ -111,12 +111,12 @@ void write_oldest(MeshConversion& mesh) {
 // when the ring is emptied while the polygon is being read.
 void read_into_ring(MeshConversion& mesh, std::int32_t polygon, std::int32_t corner_count) {
   PolygonRing& ring = mesh.pending;
-  PendingPolygon& slot = ring.slots[(ring.first + ring.size) % ring_size];
+  PendingPolygon& slot = ring.slots[(ring.first + ring.size) % kRingSize];
   slot.polygon = polygon;
   slot.corner_count = corner_count;
   for (std::int32_t k = 0; k < corner_count; ++k) slot.corners[k] = read_corner(mesh, polygon);
   ++ring.size;
-  if (ring.size == ring_size) write_oldest(mesh);
+  if (ring.size == kRingSize) write_oldest(mesh);
 }
 
 // A polygon too large for the ring: all its indices are read into a list
@@ -165,7 +165,7 @@ void write_polygons(MeshConversion& mesh) {
                std::to_string(mesh.polygon_count) + " is negative");
   for (std::int32_t p = 0; p < mesh.polygon_count; ++p) {
     std::int32_t corner_count = read_corner_count(mesh, p);
-    if (corner_count > max_ring_corners) {
+    if (corner_count > kMaxRingCorners) {
       read_and_write_large(mesh, p, corner_count);
     } else {
       read_into_ring(mesh, p, corner_count);

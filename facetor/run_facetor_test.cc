@@ -13,26 +13,14 @@
 #include <unistd.h>
 
 #include "facetor.h"
-#include "test_pipe.h"
-#include "test_streams.h"
+#include "test_support.h"
 #include "version.h"
 
 namespace facetor {
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result run(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  Result result{run_facetor(args, out, err), testing::content_of(out), testing::content_of(err)};
-  std::fclose(out);
-  std::fclose(err);
-  return result;
+RunResult run(const std::vector<std::string>& args) {
+  return run_capturing([&](std::FILE* out, std::FILE* err) { return run_facetor(args, out, err); });
 }
 
 std::string make_folder() {
@@ -49,7 +37,7 @@ TEST(RunFacetor, WrongArgumentCountsGiveUsage) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"a", "b", "c"},
         std::vector<std::string>{"", "", "", ""}}) {
-    Result r = run(args);
+    RunResult r = run(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "usage: facetor basename\n");
     EXPECT_EQ(r.out, "");
@@ -59,7 +47,7 @@ TEST(RunFacetor, WrongArgumentCountsGiveUsage) {
 TEST(RunFacetor, MissingGeometryFileNamesTheComposedName) {
   std::string folder = make_folder();
   ASSERT_FALSE(folder.empty());
-  Result r = run({folder + "/none"});
+  RunResult r = run({folder + "/none"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "Cannot open geometry file " + folder + "/none.geom\n");
   EXPECT_EQ(r.out, "");
@@ -67,7 +55,7 @@ TEST(RunFacetor, MissingGeometryFileNamesTheComposedName) {
 
 TEST(RunFacetor, BaseNameOfAnyLength) {
   std::string base(10000, 'b');
-  Result r = run({base});
+  RunResult r = run({base});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "Cannot open geometry file " + base + ".geom\n");
 }
@@ -81,7 +69,7 @@ TEST(RunFacetor, ReadsTheThreeFilesOfTheBaseName) {
   write_file(base + ".ipcol", "1 1\n0.5 0.25 1\n1\n");
   const std::string surface =
       "surface poly_surf0 0 0 0  0.500000 0.250000 1.000000  0 0 0 0 0 0 0\n";
-  Result forward = run({base});
+  RunResult forward = run({base});
   EXPECT_EQ(forward.status, 0);
   EXPECT_EQ(forward.err, "");
   EXPECT_EQ(forward.out, surface +
@@ -90,7 +78,7 @@ TEST(RunFacetor, ReadsTheThreeFilesOfTheBaseName) {
                              "0.000000 1.000000 0.000000 0.000000 0.000000 -1.000000\n");
   // A second argument reverses whatever it says, also when empty.
   for (const char* mode : {"", "r", "--forward"}) {
-    Result reversed = run({base, mode});
+    RunResult reversed = run({base, mode});
     EXPECT_EQ(reversed.status, 0);
     EXPECT_EQ(reversed.out, surface +
                                 "triangle poly_surf0 0.000000 1.000000 0.000000 0.000000 0.000000 1.000000\n"
@@ -100,18 +88,18 @@ TEST(RunFacetor, ReadsTheThreeFilesOfTheBaseName) {
 }
 
 TEST(RunFacetor, HelpAndVersionOnStandardOutput) {
-  Result help = run({"--help"});
+  RunResult help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.substr(0, help.out.find('\n') + 1), "usage: facetor basename [reverse]\n");
   EXPECT_NE(help.out.find("Any second word selects"), std::string::npos) << help.out;
-  Result version = run({"--version"});
+  RunResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(version.out, std::string("facetor ") + SCENE_CONVERTERS_VERSION + "\n" +
                              SCENE_CONVERTERS_LICENCE_TEXT);
   // Beside a second word they are base names like any other.
-  Result base = run({"--help", "r"});
+  RunResult base = run({"--help", "r"});
   EXPECT_EQ(base.status, 3);
   EXPECT_EQ(base.err, "Cannot open geometry file --help.geom\n");
 }
@@ -149,7 +137,7 @@ TEST(RunFacetor, OptionalFileThatCannotBeReadStopsTheRun) {
       std::remove(c.bad_file.c_str());
       ASSERT_EQ(symlink(c.bad_file.c_str(), c.bad_file.c_str()), 0) << c.what;
     }
-    Result r = run({c.base});
+    RunResult r = run({c.base});
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.err, "facetor: " + named + ": " + c.reason + "\n") << c.what;
     EXPECT_EQ(r.out, "") << c.what;
@@ -162,7 +150,7 @@ TEST(RunFacetor, OptionalFilesThatDoNotExistAreLeftOut) {
   write_file(folder + "/m.geom", "1 1 0\n1 2 3\n1 1\n");
   // A link to nothing names no file either.
   ASSERT_EQ(symlink((folder + "/nothing").c_str(), (folder + "/m.vnorm").c_str()), 0);
-  Result r = run({folder + "/m"});
+  RunResult r = run({folder + "/m"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "poly poly_surf 1.000000 2.000000 3.000000\n");
@@ -178,10 +166,11 @@ TEST(RunFacetor, StreamsFromAPipeAndStopsAtABadPolygon) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   TestPipe output;
   ASSERT_GE(output.read_end, 0);
-  std::FILE* out = fdopen(output.release_write(), "w");
-  std::FILE* err = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  auto run = std::async(std::launch::async, [&] { return run_facetor({folder + "/m"}, out, err); });
+  StreamHandle out(fdopen(output.release_write(), "w"));
+  StreamHandle err = temporary_stream();
+  ASSERT_TRUE(out && err);
+  auto run = std::async(std::launch::async,
+                        [&] { return run_facetor({folder + "/m"}, out.get(), err.get()); });
   // Opening blocks until facetor has opened the other end.
   int writer = open(fifo.c_str(), O_WRONLY);
   EXPECT_GE(writer, 0);
@@ -196,22 +185,20 @@ TEST(RunFacetor, StreamsFromAPipeAndStopsAtABadPolygon) {
       << "facetor still runs after the bad polygon";
   close(writer);  // ends a run that hangs, so that the test can end
   EXPECT_EQ(run.get(), 1);
-  std::fclose(out);
-  EXPECT_EQ(testing::content_of(err), "facetor: " + fifo + ": polygon 2 vertex index: 9 is outside 1..3\n");
-  std::fclose(err);
+  EXPECT_EQ(read_stream(err.get()),
+            "facetor: " + fifo + ": polygon 2 vertex index: 9 is outside 1..3\n");
 }
 
 TEST(RunFacetor, WriteFailureOnOutput) {
   std::string folder = make_folder();
   ASSERT_FALSE(folder.empty());
   write_file(folder + "/m.geom", "1 1 0\n1 2 3\n1 1\n");
-  std::FILE* full = std::fopen("/dev/full", "w");
-  ASSERT_NE(full, nullptr);
-  std::FILE* err = std::tmpfile();
-  EXPECT_EQ(run_facetor({folder + "/m"}, full, err), 1);
-  EXPECT_EQ(testing::content_of(err), "facetor: write: No space left on device\n");
-  std::fclose(full);
-  std::fclose(err);
+  StreamHandle full = open_stream("/dev/full", "w");
+  ASSERT_TRUE(full);
+  RunResult r = run_capturing(
+      [&](std::FILE*, std::FILE* err) { return run_facetor({folder + "/m"}, full.get(), err); });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "facetor: write: No space left on device\n");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 # Runs every libFuzzer target for SECONDS each (default 600).
 #   run.sh BUILD_DIR [SECONDS]
 # New corpus entries go to BUILD_DIR/corpus/<target>, outside git; the
-# golden cases and examples are the seeds.
+# golden cases, examples and fuzz/seeds/ are the seeds.
 set -e
 build=$1
 seconds=${2:-600}
@@ -46,6 +46,6 @@ run_target scenelift/fuzz_scenelift \
   "$(seed_dir scenelift "$root"/tests/cases/scenelift/*/stdin "$root"/examples/*.old)" \
   -dict="$root/fuzz/scenelift.dict"
 run_target facetor/fuzz_facetor \
-  "$(seed_dir facetor "$root"/tests/cases/facetor/*/*.fuzz)"
+  "$(seed_dir facetor "$root"/fuzz/seeds/facetor/*)"
 run_target elevmap/fuzz_elevmap \
   "$(seed_dir elevmap "$root"/tests/cases/elevmap/*/stdin)"

@@ -9,9 +9,9 @@
 
 namespace facetor {
 
-constexpr std::size_t output_block_size = 64 * 1024;
+constexpr std::size_t kOutputBlockSize = 64 * 1024;
 
-struct OutputBuffer {
+struct OutputSink {
   std::FILE* stream = nullptr;
   std::unique_ptr<char[]> data;
   std::size_t used = 0;
@@ -19,19 +19,19 @@ struct OutputBuffer {
   int failure_errno = 0;
 };
 
-OutputBuffer make_output_buffer(std::FILE* stream);
+OutputSink make_output_sink(std::FILE* stream);
 
 // Room for at least size bytes at the returned pointer (size at most
-// output_block_size); the caller writes there and then calls commit.
-// Throws Failure ("write: ...") when a full block cannot be written.
-char* reserve(OutputBuffer& output, std::size_t size);
-inline void commit(OutputBuffer& output, char* end) {
+// kOutputBlockSize); the caller writes there and then calls commit.
+// Throws Fatal ("write: ...") when a full block cannot be written.
+char* reserve(OutputSink& output, std::size_t size);
+inline void commit(OutputSink& output, char* end) {
   output.used = static_cast<std::size_t>(end - output.data.get());
 }
 
-void put_text(OutputBuffer& output, std::string_view text);
+void put_text(OutputSink& output, std::string_view text);
 
-// Writes what is buffered and flushes the stream. Throws Failure on error.
-void flush_output(OutputBuffer& output);
+// Writes what is buffered and flushes the stream. Throws Fatal on error.
+void flush_output(OutputSink& output);
 
 }  // namespace facetor

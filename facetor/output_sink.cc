@@ -1,21 +1,25 @@
-#include "output_buffer.h"
+#include "output_sink.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <utility>
 
-#include "failure.h"
+#include "fatal.h"
 
 namespace facetor {
 namespace {
 
-[[noreturn]] void fail_write(OutputBuffer& output, int error) {
+[[noreturn]] void fail_write(OutputSink& output, int error) {
   output.failed = true;
   output.failure_errno = error != 0 ? error : EIO;
-  throw Failure{1, std::string("facetor: write: ") + std::strerror(output.failure_errno) + "\n"};
+  std::string message = "facetor: write: ";
+  message.append(std::strerror(output.failure_errno)).append("\n");
+  throw Fatal{std::move(message), kStatusFailure};
 }
 
-void write_block(OutputBuffer& output) {
+void write_block(OutputSink& output) {
   if (output.used == 0) return;
   errno = 0;
   std::size_t written = std::fwrite(output.data.get(), 1, output.used, output.stream);
@@ -26,24 +30,24 @@ void write_block(OutputBuffer& output) {
 
 }  // namespace
 
-OutputBuffer make_output_buffer(std::FILE* stream) {
-  OutputBuffer output;
+OutputSink make_output_sink(std::FILE* stream) {
+  OutputSink output;
   output.stream = stream;
-  output.data = std::make_unique<char[]>(output_block_size);
+  output.data = std::make_unique<char[]>(kOutputBlockSize);
   return output;
 }
 
-char* reserve(OutputBuffer& output, std::size_t size) {
-  if (output_block_size - output.used < size) write_block(output);
+char* reserve(OutputSink& output, std::size_t size) {
+  if (kOutputBlockSize - output.used < size) write_block(output);
   return output.data.get() + output.used;
 }
 
-void put_text(OutputBuffer& output, std::string_view text) {
+void put_text(OutputSink& output, std::string_view text) {
   while (!text.empty()) {
-    std::size_t room = output_block_size - output.used;
+    std::size_t room = kOutputBlockSize - output.used;
     if (room == 0) {
       write_block(output);
-      room = output_block_size;
+      room = kOutputBlockSize;
     }
     std::size_t part = std::min(room, text.size());
     std::memcpy(output.data.get() + output.used, text.data(), part);
@@ -52,7 +56,7 @@ void put_text(OutputBuffer& output, std::string_view text) {
   }
 }
 
-void flush_output(OutputBuffer& output) {
+void flush_output(OutputSink& output) {
   if (output.failed) return;
   write_block(output);
   errno = 0;
