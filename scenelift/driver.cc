@@ -54,8 +54,6 @@ int translate(Translation& t) {
   } catch (const std::bad_alloc&) {
     failure = Fatal{"scenelift: Out of memory.\n", 1};
   }
-  std::free(t.parser_stack);  // the engine's grown stacks when a failure unwound it
-  t.parser_stack = nullptr;
   discard_captures(t.sink);  // definitions still open are never written
   std::optional<Fatal> write_failure;
   if (!t.sink.write_failed) {  // a failed write is not tried again

@@ -122,10 +122,10 @@ void put_number(OutputSink& sink, double x) {
   put_bytes(sink, text, length);
 }
 
-void put_vector(OutputSink& sink, const double v[3]) {
-  put_number(sink, v[0]);
-  put_number(sink, v[1]);
-  put_number(sink, v[2]);
+void put_vector(OutputSink& sink, Triple v) {
+  put_number(sink, v.x);
+  put_number(sink, v.y);
+  put_number(sink, v.z);
 }
 
 void begin_capture(OutputSink& sink, const char* name) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "semantic_value.h"
+
 // The text of one definition while it is still open.
 struct CaptureBuffer {
   int32_t capacity;        // bytes in `captured`; doubled on each growth
@@ -70,7 +72,7 @@ inline void put_bytes(OutputSink& sink, const char* text, size_t length) {
 void put_text(OutputSink& sink, const char* text);
 void put_word(OutputSink& sink, const char* text);
 void put_number(OutputSink& sink, double x);
-void put_vector(OutputSink& sink, const double v[3]);
+void put_vector(OutputSink& sink, Triple v);
 void put_char_slow(OutputSink& sink, char ch);
 
 inline void put_char(OutputSink& sink, int ch) {

@@ -25,7 +25,7 @@ TEST(Sink, WordsAndNumbersEndWithABlank) {
   put_number(f.sink, 0.00005);
   put_number(f.sink, 0.000001);
   put_number(f.sink, -0.0);
-  double v[3] = {1, -2.25, 1234567};
+  Triple v = {1, -2.25, 1234567};
   put_vector(f.sink, v);
   put_newline(f.sink);
   EXPECT_EQ(f.written(), "sphere 0.00005 1e-006 0 1 -2.25 1.23457e+006 \n");

@@ -12,7 +12,6 @@ struct Translation {
   OutputSink sink;
   Scanner scanner;
   std::FILE* err = nullptr;
-  void* parser_stack = nullptr;  // the engine's grown stacks, freed if a run unwinds
 };
 
 // The parse engine: 0 accepted, 1 syntax error, 2 stack overflow.
