@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "fatal.h"
 #include "test_support.h"
 #include "version.h"
 
@@ -143,10 +144,11 @@ TEST(Driver, PipeInputIsTranslatedAsItArrives) {
   int output_pipe[2];
   ASSERT_EQ(::pipe(input_pipe), 0);
   ASSERT_EQ(::pipe(output_pipe), 0);
-  std::FILE* in = ::fdopen(input_pipe[0], "r");
-  std::FILE* out = ::fdopen(output_pipe[1], "w");
-  std::FILE* err = std::tmpfile();
-  ASSERT_TRUE(in != nullptr && out != nullptr && err != nullptr);
+  File in{::fdopen(input_pipe[0], "r")};
+  File out{::fdopen(output_pipe[1], "w")};
+  File translated{::fdopen(output_pipe[0], "r")};  // read through its descriptor
+  File err = temp_file();
+  ASSERT_TRUE(in && out && translated && err);
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -165,23 +167,20 @@ TEST(Driver, PipeInputIsTranslatedAsItArrives) {
     ::close(input_pipe[1]);
   });
 
-  int status = run_scenelift({"scenelift"}, in, out, err);
+  int status = run_scenelift({"scenelift"}, in.get(), out.get(), err.get());
   {
     std::lock_guard<std::mutex> lock(mutex);
     run_returned = true;
   }
   changed.notify_one();
   producer.join();
-  std::fclose(in);
-  std::fclose(out);
-  std::string rest = read_until(output_pipe[0], "fov ");
-  ::close(output_pipe[0]);
+  out.reset();
 
   EXPECT_TRUE(translation_seen) << "the first line's translation was not written before waiting";
   EXPECT_TRUE(held_open_until_the_end) << "the run waited for the end of the input";
-  EXPECT_EQ(rest, "fov ");
-  EXPECT_EQ(read_stream(err), "scenelift: stdin, line 2: parse error \n");
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(read_until(output_pipe[0], "fov "), "fov ");
+  EXPECT_EQ(read_all(err.get()), "scenelift: stdin, line 2: parse error \n");
+  EXPECT_EQ(status, kExitError);
 }
 
 }  // namespace

@@ -23,13 +23,14 @@ struct Translation;
 
 %code {
 #include "actions.h"
+#include "fatal.h"
 #include "scanner.h"
 #include "translation.h"
 
 namespace {
 
 int yylex(SemanticValue* value, Translation* t) {
-  int kind = next_token(*t);
+  int kind = next_token(t->scanner);
   *value = t->scanner.token_value;
   return kind;
 }
@@ -354,4 +355,10 @@ static int yyreport_syntax_error(const yypcontext_t*, Translation* t) {
   return 0;
 }
 
-int parse_scene(Translation& t) { return yyparse(&t); }
+int parse_scene(Translation& t) {
+  switch (yyparse(&t)) {
+    case 0: return kExitTranslated;
+    case 2: return kExitNotOpenedOrTooDeep;  // the stacks were full
+    default: return kExitError;              // a syntax error
+  }
+}
