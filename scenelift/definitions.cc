@@ -16,7 +16,7 @@ void open_definition(Translation& t, const char* name) {
 // Header, captured text and "end" go into what encloses the definition,
 // with nothing in between.
 void close_definition(Translation& t) {
-  Capture text = end_capture(t.sink);
+  CaptureBuffer text = end_capture(t.sink);
   OpenDefinition d = std::move(t.definitions.back());
   t.definitions.pop_back();
   std::string header = "name " + d.name;

@@ -27,7 +27,7 @@ void write_out(OutputSink& sink, const char* data, size_t length) {
 // The older tool kept a capture in one area with a 32-bit size and a NUL
 // after the text, so past 2^30 bytes it could not grow; that limit and its
 // message stay, and running out of memory on the way ends the same way.
-void reserve_capture(OutputSink& sink, Capture& c, size_t extra) {
+void reserve_capture(OutputSink& sink, CaptureBuffer& c, size_t extra) {
   size_t needed = c.length + extra + 1;
   if (needed <= c.capacity) return;
   if (needed > sink.capture_limit) throw Fatal{"realloc failed!\n", kExitCaptureCannotGrow};
@@ -61,7 +61,7 @@ void flush_sink(OutputSink& sink) {
 
 void put_bytes_slow(OutputSink& sink, const char* text, size_t length) {
   if (!sink.captures.empty()) {
-    Capture& c = sink.captures.back();
+    CaptureBuffer& c = sink.captures.back();
     reserve_capture(sink, c, length);
     std::memcpy(c.bytes.get() + c.length, text, length);
     c.length += length;
@@ -111,7 +111,7 @@ void put_vector(OutputSink& sink, Triple v) {
 // The area is not cleared: deeply nested definitions then cost only the
 // memory their text takes.
 void begin_capture(OutputSink& sink) {
-  Capture c;
+  CaptureBuffer c;
   try {
     c.bytes = std::make_unique_for_overwrite<char[]>(kFirstCapacity);
   } catch (const std::bad_alloc&) {
@@ -121,8 +121,8 @@ void begin_capture(OutputSink& sink) {
   sink.captures.push_back(std::move(c));
 }
 
-Capture end_capture(OutputSink& sink) {
-  Capture c = std::move(sink.captures.back());
+CaptureBuffer end_capture(OutputSink& sink) {
+  CaptureBuffer c = std::move(sink.captures.back());
   sink.captures.pop_back();
   return c;
 }

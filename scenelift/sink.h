@@ -12,7 +12,7 @@
 #include "semantic_value.h"
 
 // Text held back while a definition is open.
-struct Capture {
+struct CaptureBuffer {
   std::unique_ptr<char[]> bytes;
   size_t length = 0;    // characters captured so far
   size_t capacity = 0;  // size of `bytes`
@@ -26,7 +26,7 @@ struct OutputSink {
   std::FILE* out = nullptr;
   std::vector<char> block;  // standard output is written in blocks of this size
   size_t used = 0;
-  std::vector<Capture> captures;  // innermost last
+  std::vector<CaptureBuffer> captures;  // innermost last
   size_t capture_limit = kCaptureLimit;
   bool write_failed = false;  // standard output refused a write
 };
@@ -43,7 +43,7 @@ void put_bytes_slow(OutputSink& sink, const char* text, size_t length);
 // bytes and take this path.
 inline char* room_for(OutputSink& sink, size_t length) {
   if (!sink.captures.empty()) {
-    Capture& c = sink.captures.back();
+    CaptureBuffer& c = sink.captures.back();
     return length < c.capacity - c.length ? c.bytes.get() + c.length : nullptr;
   }
   return length <= sink.block.size() - sink.used ? sink.block.data() + sink.used : nullptr;
@@ -88,4 +88,4 @@ inline void put_newline(OutputSink& sink) { put_char(sink, '\n'); }
 void begin_capture(OutputSink& sink);
 // Closes the innermost capture and hands over its text; later text goes to
 // the capture below, or to standard output.
-Capture end_capture(OutputSink& sink);
+CaptureBuffer end_capture(OutputSink& sink);

@@ -19,7 +19,7 @@ struct SinkFixture {
   }
 };
 
-std::string text_of(const Capture& c) { return std::string(c.bytes.get(), c.length); }
+std::string text_of(const CaptureBuffer& c) { return std::string(c.bytes.get(), c.length); }
 
 TEST(Sink, WordsAndNumbersEndWithABlank) {
   SinkFixture f;
@@ -39,12 +39,12 @@ TEST(Sink, CapturedTextReachesOutputOnlyThroughItsCaller) {
   put_text(f.sink, "a");
   begin_capture(f.sink);
   put_number(f.sink, 2);
-  Capture inner = end_capture(f.sink);
+  CaptureBuffer inner = end_capture(f.sink);
   EXPECT_EQ(text_of(inner), "2 ");
   put_bytes(f.sink, inner.bytes.get(), inner.length);  // into the outer capture
   put_char(f.sink, 'c');
   EXPECT_EQ(f.written(), "<");
-  Capture outer = end_capture(f.sink);
+  CaptureBuffer outer = end_capture(f.sink);
   EXPECT_EQ(text_of(outer), "a2 c");
   put_text(f.sink, ">");
   EXPECT_EQ(f.written(), "<>");
