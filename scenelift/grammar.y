@@ -57,6 +57,8 @@ void yyerror(Translation* t, const char*) { report_parse_error(*t, "parser stack
 %define api.value.type {SemanticValue}
 %parse-param {Translation* t}
 %lex-param {Translation* t}
+/* No conflicts: one resolved by default would change which rules wait for a
+   lookahead, and with it the output order. */
 %expect 0
 
 /* Token codes as the older tool numbered them (303 was never used). Any
