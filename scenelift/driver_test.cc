@@ -46,6 +46,31 @@ TEST(Driver, DashReadsStandardInputAndMessagesCallItStdin) {
   EXPECT_EQ(r.status, 1);
 }
 
+// Before any line marker, messages name the file as it was given.
+TEST(Driver, ErrorsInANamedFileNameItAndTheirLine) {
+  char path[] = "/tmp/scenelift_test_XXXXXX";
+  int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  struct Case {
+    const char* scene;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fov ,\n", ", line 1: parse error \n"},
+      {"up 0 0 1\n\n/* two\nlines */ fov ,\n", ", line 4: parse error \n"},
+  };
+  for (const Case& c : cases) {
+    File scene{std::fopen(path, "w")};
+    std::fputs(c.scene, scene.get());
+    scene.reset();
+    RunResult r = run_on_text("", {"scenelift", path});
+    EXPECT_EQ(r.err, "scenelift: " + std::string(path) + c.message);
+    EXPECT_EQ(r.status, kExitError);
+  }
+  ::unlink(path);
+}
+
 // Scanner failures stop at once: no reduction runs after them, so a
 // statement waiting for its next token is left without its line end.
 TEST(Driver, ScannerFailureStopsBeforeAnyFurtherReduction) {
