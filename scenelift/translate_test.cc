@@ -220,8 +220,17 @@ struct ErrorCase {
   int status;
 };
 
+void expect_errors(const std::vector<ErrorCase>& cases) {
+  for (const ErrorCase& c : cases) {
+    RunResult r = run_on_text(c.input);
+    EXPECT_EQ(r.out, std::string(kHeaderLines) + c.output) << c.input;
+    EXPECT_EQ(r.err, c.message) << c.input;
+    EXPECT_EQ(r.status, c.status) << c.input;
+  }
+}
+
 TEST(Translate, SyntaxErrorsStopTheTranslation) {
-  const ErrorCase cases[] = {
+  expect_errors({
       {"fov 45 ,", "fov 45 \n", "scenelift: stdin, line 1: parse error \n", 1},
       {"samples 5.0", "samples ", "scenelift: stdin, line 1: parse error \n", 1},
       {"define d lookp 0 0 1 defend", "", "scenelift: stdin, line 1: parse error \n", 1},
@@ -238,19 +247,13 @@ TEST(Translate, SyntaxErrorsStopTheTranslation) {
       {"light 1 2 point 0 0 0", "light 1 2 ", "scenelift: stdin, line 1: parse error \n", 1},
       {"sphere s 1 0 0 \xc3\xa9", "sphere s 1 0 0 ", "scenelift: stdin, line 1: parse error \n", 1},
       {"sphere s 1 0 0 0 /* \xc3\xa9 */", "sphere s 1 0 0 0 \n/* \xc3\xa9 */\n", "", 0},
-  };
-  for (const ErrorCase& c : cases) {
-    RunResult r = run_on_text(c.input);
-    EXPECT_EQ(r.out, std::string(kHeaderLines) + c.output) << c.input;
-    EXPECT_EQ(r.err, c.message) << c.input;
-    EXPECT_EQ(r.status, c.status) << c.input;
-  }
+  });
 }
 
 // The message names the line of the token at which the parse stopped, in
 // the file that the last line marker before it names.
 TEST(Translate, SyntaxErrorsNameTheirLine) {
-  const ErrorCase cases[] = {
+  expect_errors({
       {"sphere s 1 0 0 0\n\n\nfov ,\n", "sphere s 1 0 0 0 \nfov ", "scenelift: stdin, line 4: parse error \n", 1},
       {"/* one\ntwo\nthree */ fov ,", "/* one\ntwo\nthree */\nfov ", "scenelift: stdin, line 3: parse error \n", 1},
       {"# 12 \"a.old\"\nsphere s 1 0 0 0\nfov ,", "\n# 12 \"a.old\"\nsphere s 1 0 0 0 \nfov ",
@@ -260,13 +263,7 @@ TEST(Translate, SyntaxErrorsNameTheirLine) {
       {"sphere s 1 0 0 0\nsphere t 1\n\n\n", "sphere s 1 0 0 0 \nsphere t 1 ",
        "scenelift: stdin, line 2: parse error \n", 1},
       {"fov 45\n\n,", "fov 45 \n", "scenelift: stdin, line 3: parse error \n", 1},
-  };
-  for (const ErrorCase& c : cases) {
-    RunResult r = run_on_text(c.input);
-    EXPECT_EQ(r.out, std::string(kHeaderLines) + c.output) << c.input;
-    EXPECT_EQ(r.err, c.message) << c.input;
-    EXPECT_EQ(r.status, c.status) << c.input;
-  }
+  });
 }
 
 std::string nested_definitions(int depth) {
