@@ -43,7 +43,8 @@ run_target() {  # target seed-dir [extra libFuzzer flags]
 }
 
 run_target scenelift/fuzz_scenelift \
-  "$(seed_dir scenelift "$root"/tests/cases/scenelift/*/stdin "$root"/examples/*.old)" \
+  "$(seed_dir scenelift "$root"/tests/cases/scenelift/*/stdin "$root"/examples/*.old \
+    "$root"/fuzz/seeds/scenelift/*)" \
   -dict="$root/fuzz/scenelift.dict"
 run_target facetor/fuzz_facetor \
   "$(seed_dir facetor "$root"/fuzz/seeds/facetor/*)"

@@ -1,7 +1,8 @@
 #pragma once
-// What the grammar's actions call, by statement family. Carried values are
-// read where they stand on the parse stack; `values` points at the first.
+// What the grammar's actions call, by statement family. Every operand comes
+// by value, named by what it is in the statement.
 
+#include <array>
 #include <cstdint>
 
 #include "semantic_value.h"
@@ -15,22 +16,27 @@ void write_hash_line(Translation& t, const char* text);
 void write_adaptive_samples(Translation& t, int32_t n);
 
 // Lights, surfaces and atmosphere.
-void write_extended_light(Translation& t, const double position[3], double size);
-void write_surface(Translation& t, const SemanticValue* values, int numbers);
-void write_fog(Translation& t, double density, const double color[3]);
+struct Surface {
+  Triple ambient, diffuse, specular;
+  double specpow, reflect, transp, index;
+  double translu = 0, translu_exponent = 0;  // given only in the long form
+};
+void write_extended_light(Translation& t, Triple position, double size);
+void write_surface(Translation& t, const Surface& surface);
+void write_fog(Translation& t, double density, Triple color);
 
 // Primitives.
-void write_cone(Translation& t, const double base[3], const double apex[3], double base_radius,
-                double apex_radius);
-void write_cylinder(Translation& t, const char* surface, const double bottom[3], const double top[3],
-                    double radius);
-void write_box(Translation& t, const SemanticValue* values);
-void write_plane(Translation& t, const double point[3], const double normal[3]);
+void write_cone(Translation& t, Triple base, Triple apex, double base_radius, double apex_radius);
+void write_cylinder(Translation& t, const char* surface, Triple bottom, Triple top, double radius);
+void write_box(Translation& t, Triple centre, Triple half_extents);
+void write_plane(Translation& t, Triple point, Triple normal);
 void close_superq(Translation& t);
 
 // Textures and transforms.
+using Matrix3 = std::array<double, 9>;  // row by row
 void write_rotation_angle(Translation& t, double angle);
-void write_matrix(Translation& t, const SemanticValue* values, int count);
+void write_matrix(Translation& t, const Matrix3& m);
+void write_matrix(Translation& t, const Matrix3& m, Triple translation);
 
 // Definitions, instances, lists and grids.
 void open_definition(Translation& t, const char* name);

@@ -35,9 +35,9 @@ void write_help(std::FILE* out) {
 
 // Ends a run whose only output is a text of its own (help, version).
 int finish_text(std::FILE* out, std::FILE* err) {
-  if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+  if (std::fflush(out) == 0 && !std::ferror(out)) return kExitTranslated;
   std::fprintf(err, "scenelift: write: %s\n", std::strerror(errno));
-  return 1;
+  return kExitError;
 }
 
 // Runs the parse and ends the run in one place. What was translated goes
@@ -45,18 +45,16 @@ int finish_text(std::FILE* out, std::FILE* err) {
 // happened; the first failure's status is the run's.
 int translate(Translation& t) {
   std::optional<Fatal> failure;
-  int status = 0;
+  int status = kExitTranslated;
   try {
     put_text(t.sink, kHeader);
     status = parse_scene(t);  // a syntax error or overflow is reported already
   } catch (const Fatal& stop) {
     failure = stop;
   } catch (const std::bad_alloc&) {
-    failure = Fatal{"scenelift: Out of memory.\n", 1};
+    failure = Fatal{"scenelift: Out of memory.\n", kExitError};
   }
-  std::free(t.parser_stack);  // the engine's grown stacks when a failure unwound it
-  t.parser_stack = nullptr;
-  discard_captures(t.sink);  // definitions still open are never written
+  // The text of definitions still open stays in their captures, never written.
   std::optional<Fatal> write_failure;
   if (!t.sink.write_failed) {  // a failed write is not tried again
     try {
@@ -71,7 +69,7 @@ int translate(Translation& t) {
   }
   if (write_failure) {
     std::fputs(write_failure->message.c_str(), t.err);
-    if (status == 0) status = write_failure->status;
+    if (status == kExitTranslated) status = write_failure->status;
   }
   return status;
 }
@@ -88,7 +86,7 @@ int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE
                   std::FILE* err) {
   if (args.size() > 2) {
     write_usage(err, args[0]);
-    return 1;
+    return kExitError;
   }
   std::FILE* input = in;
   std::string input_name = "stdin";
@@ -106,7 +104,7 @@ int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE
       input = std::fopen(arg.c_str(), "r");
       if (input == nullptr) {
         std::fprintf(err, "Cannot open %s\n", arg.c_str());
-        return 2;
+        return kExitNotOpenedOrTooDeep;
       }
       input_name = arg;
     }

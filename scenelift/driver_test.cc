@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "fatal.h"
 #include "test_support.h"
 #include "version.h"
 
@@ -43,6 +44,31 @@ TEST(Driver, DashReadsStandardInputAndMessagesCallItStdin) {
   EXPECT_EQ(r.out, std::string(kHeaderLines) + "sphere s 1 0 0 0 \nfov ");
   EXPECT_EQ(r.err, "scenelift: stdin, line 2: parse error \n");
   EXPECT_EQ(r.status, 1);
+}
+
+// Before any line marker, messages name the file as it was given.
+TEST(Driver, ErrorsInANamedFileNameItAndTheirLine) {
+  char path[] = "/tmp/scenelift_test_XXXXXX";
+  int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  struct Case {
+    const char* scene;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fov ,\n", ", line 1: parse error \n"},
+      {"up 0 0 1\n\n/* two\nlines */ fov ,\n", ", line 4: parse error \n"},
+  };
+  for (const Case& c : cases) {
+    File scene{std::fopen(path, "w")};
+    std::fputs(c.scene, scene.get());
+    scene.reset();
+    RunResult r = run_on_text("", {"scenelift", path});
+    EXPECT_EQ(r.err, "scenelift: " + std::string(path) + c.message);
+    EXPECT_EQ(r.status, kExitError);
+  }
+  ::unlink(path);
 }
 
 // Scanner failures stop at once: no reduction runs after them, so a
@@ -143,10 +169,11 @@ TEST(Driver, PipeInputIsTranslatedAsItArrives) {
   int output_pipe[2];
   ASSERT_EQ(::pipe(input_pipe), 0);
   ASSERT_EQ(::pipe(output_pipe), 0);
-  std::FILE* in = ::fdopen(input_pipe[0], "r");
-  std::FILE* out = ::fdopen(output_pipe[1], "w");
-  std::FILE* err = std::tmpfile();
-  ASSERT_TRUE(in != nullptr && out != nullptr && err != nullptr);
+  File in{::fdopen(input_pipe[0], "r")};
+  File out{::fdopen(output_pipe[1], "w")};
+  File translated{::fdopen(output_pipe[0], "r")};  // read through its descriptor
+  File err = temp_file();
+  ASSERT_TRUE(in && out && translated && err);
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -165,23 +192,20 @@ TEST(Driver, PipeInputIsTranslatedAsItArrives) {
     ::close(input_pipe[1]);
   });
 
-  int status = run_scenelift({"scenelift"}, in, out, err);
+  int status = run_scenelift({"scenelift"}, in.get(), out.get(), err.get());
   {
     std::lock_guard<std::mutex> lock(mutex);
     run_returned = true;
   }
   changed.notify_one();
   producer.join();
-  std::fclose(in);
-  std::fclose(out);
-  std::string rest = read_until(output_pipe[0], "fov ");
-  ::close(output_pipe[0]);
+  out.reset();
 
   EXPECT_TRUE(translation_seen) << "the first line's translation was not written before waiting";
   EXPECT_TRUE(held_open_until_the_end) << "the run waited for the end of the input";
-  EXPECT_EQ(rest, "fov ");
-  EXPECT_EQ(read_stream(err), "scenelift: stdin, line 2: parse error \n");
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(read_until(output_pipe[0], "fov "), "fov ");
+  EXPECT_EQ(read_all(err.get()), "scenelift: stdin, line 2: parse error \n");
+  EXPECT_EQ(status, kExitError);
 }
 
 }  // namespace

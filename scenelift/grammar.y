@@ -1,5 +1,20 @@
 /* The older scene syntax. Rules are numbered in the order they stand here;
-   their actions write the current syntax the moment the engine reduces them. */
+   their actions write the current syntax the moment the engine reduces them.
+
+   What the output depends on, beyond the language this grammar accepts:
+   - Output order is reduction order. Keywords and the written value kinds
+     (below) have rules of their own, reduced as soon as their token is read,
+     so their text is out before anything that follows them in the input.
+   - The scanner writes comments and tabs to the same sink while the engine
+     fetches a token. A rule that waits for a lookahead before it reduces (its
+     construct might go on: more transforms, texture clauses or vertices, or
+     the longer form of the same statement) therefore writes its text after a
+     comment that follows it; a rule reduced by default writes before.
+   - So a change to the grammar's shape, even one that accepts the same input
+     (merging look-alike symbols, factoring rules, other precedence), can move
+     comments in the output. After any edit run the tests: translate_test.cc
+     (CommentsAfterWaitingAndCompleteStatements, CommentsInsideTexturesAndTransforms)
+     and the golden case room_scene pin the order. */
 
 %code requires {
 #include "semantic_value.h"
@@ -7,48 +22,48 @@ struct Translation;
 }
 
 %code {
-#include <cstring>
-
 #include "actions.h"
+#include "fatal.h"
 #include "scanner.h"
 #include "translation.h"
 
 namespace {
 
 int yylex(SemanticValue* value, Translation* t) {
-  int kind = next_token(*t);
+  int kind = next_token(t->scanner);
   *value = t->scanner.token_value;
   return kind;
 }
 
-void yyerror(Translation* t, const char* message) {
-  report_parse_error(*t, std::strcmp(message, "memory exhausted") == 0 ? "parser stack overflow"
-                                                                       : "parse error");
-}
-
-// Grown stacks are remembered so that a run that unwinds can free them.
-void* parser_stack_alloc(Translation* t, size_t bytes) {
-  t->parser_stack = std::malloc(bytes);
-  return t->parser_stack;
-}
-
-void parser_stack_free(Translation* t, void* block) {
-  if (block == t->parser_stack) t->parser_stack = nullptr;
-  std::free(block);
-}
+// Syntax errors go to yyreport_syntax_error, so the engine calls this only
+// when its stacks are full.
+void yyerror(Translation* t, const char*) { report_parse_error(*t, "parser stack overflow"); }
 
 }  // namespace
 
-#define YYMALLOC(bytes) parser_stack_alloc(t, bytes)
-#define YYFREE(block) parser_stack_free(t, block)
+// Both stacks have their full size from the start, in the engine's own frame:
+// they never move to the heap, so a failure that unwinds through the engine
+// leaves nothing to free. Every open definition holds two entries, so 4998
+// nested definitions fit and the name after the 4999th "define" overflows:
+// "parser stack overflow", exit status 2 (NestingLimitOfTheParseStacks).
+#define YYINITDEPTH 10000
+#define YYMAXDEPTH 10000
+
 #define OUT t->sink
 }
 
 %define api.pure full
+%define parse.error custom
 %define api.value.type {SemanticValue}
 %parse-param {Translation* t}
 %lex-param {Translation* t}
+/* No conflicts: one resolved by default would change which rules wait for a
+   lookahead, and with it the output order. */
 %expect 0
+
+/* Token codes as the older tool numbered them (303 was never used). Any
+   numbering above the single-character codes would serve; the scanner takes
+   them from grammar.hh. */
 
 %token FLOAT        258
 %token NAME         259
@@ -175,9 +190,9 @@ transform
   | kw_rotate vector_c number_b           { write_rotation_angle(*t, $3.real); }
   | kw_scale number_a number_a number_a   { put_newline(OUT); }
   | kw_transform number_b number_b number_b number_b number_b number_b number_b number_b
-    number_b                              { write_matrix(*t, &$2, 9); }
+    number_b                              { write_matrix(*t, {$2.real, $3.real, $4.real, $5.real, $6.real, $7.real, $8.real, $9.real, $10.real}); }
   | kw_transform number_b number_b number_b number_b number_b number_b number_b number_b
-    number_b number_b number_b number_b   { write_matrix(*t, &$2, 12); }
+    number_b number_b number_b number_b   { write_matrix(*t, {$2.real, $3.real, $4.real, $5.real, $6.real, $7.real, $8.real, $9.real, $10.real}, {$11.real, $12.real, $13.real}); }
   ;
 
 /* 76-91: view and rendering options */
@@ -214,9 +229,9 @@ light_head
   ;
 surface_stmt
   : kw_surface name_a color_b color_b color_b number_b number_b number_b number_b
-                                                           { write_surface(*t, &$3, 4); }
+                                                           { write_surface(*t, {$3.vector, $4.vector, $5.vector, $6.real, $7.real, $8.real, $9.real}); }
   | kw_surface name_a color_b color_b color_b number_b number_b number_b number_b
-    number_b number_b                                      { write_surface(*t, &$3, 6); }
+    number_b number_b                                      { write_surface(*t, {$3.vector, $4.vector, $5.vector, $6.real, $7.real, $8.real, $9.real, $10.real, $11.real}); }
   ;
 
 /* 99-111: primitives */
@@ -233,7 +248,7 @@ cylinder_prim
 sphere_prim      : kw_sphere name_a number_a vector_c      { put_newline(OUT); } ;
 box_prim
   : kw_box name_a number_b number_b number_b number_b number_b number_b
-                                                           { write_box(*t, &$3); }
+                                                           { write_box(*t, {$3.real, $4.real, $5.real}, {$6.real, $7.real, $8.real}); }
   ;
 triangle_prim
   : kw_triangle name_a vector_c vector_c vector_c          { put_newline(OUT); }
@@ -251,8 +266,19 @@ outfile_stmt : kw_outfile name_a                           { put_newline(OUT); }
 mist_stmt    : kw_mist vector_a vector_a number_a number_a { put_newline(OUT); } ;
 fog_stmt     : kw_fog number_b color_b                     { write_fog(*t, $2.real, $3.vector); } ;
 
-/* 115-126: value kinds. The *_a kinds are written the moment they are read;
-   the *_b kinds carry their value to the statement's action. */
+/* 115-126: value kinds, in two families.
+   Written: number_a, integer_a and name_a write their text when reduced, the
+   moment their token is read; vector_a and vector_c are three of them, so
+   already written. Their values are never read.
+   Carried: number_b, integer_b and name_b write nothing; with color_b and
+   vector_d (three numbers) they carry the value to the statement's action,
+   which writes it later, in its own order, or drops it.
+   vector_a and vector_c, and color_b and vector_d, are look-alikes kept apart
+   on purpose: they are the older grammar's own symbols, and the automaton (its
+   states, and which of them reduce by default and which wait for a lookahead)
+   is built from them. Merging two changes the automaton, and with it where
+   comments may land (see the top of this file), in ways the tests need not
+   catch. */
 vector_a  : number_a number_a number_a ;
 color_b   : number_b number_b number_b { $$ = SemanticValue{.vector = {$1.real, $2.real, $3.real}}; } ;
 vector_c  : number_a number_a number_a ;
@@ -325,4 +351,16 @@ kw_cutoff      : "cutoff"      { put_word(OUT, "cutoff"); } ;
 
 %%
 
-int parse_scene(Translation& t) { return yyparse(&t); }
+// A token that no state can take: the message is the same for every one.
+static int yyreport_syntax_error(const yypcontext_t*, Translation* t) {
+  report_parse_error(*t, "parse error");
+  return 0;
+}
+
+int parse_scene(Translation& t) {
+  switch (yyparse(&t)) {
+    case 0: return kExitTranslated;
+    case 2: return kExitNotOpenedOrTooDeep;  // the stacks were full
+    default: return kExitError;              // a syntax error
+  }
+}

@@ -4,8 +4,7 @@
 #include "translation.h"
 
 // Each radius moves in front of its end point.
-void write_cone(Translation& t, const double base[3], const double apex[3], double base_radius,
-                double apex_radius) {
+void write_cone(Translation& t, Triple base, Triple apex, double base_radius, double apex_radius) {
   put_number(t.sink, base_radius);
   put_vector(t.sink, base);
   put_number(t.sink, apex_radius);
@@ -16,8 +15,7 @@ void write_cone(Translation& t, const double base[3], const double apex[3], doub
 // The radius moves in front of the end points, and two discs close the ends
 // unless ENDCAPS is undefined. Each disc's normal points away from the
 // cylinder and is as long as the axis.
-void write_cylinder(Translation& t, const char* surface, const double bottom[3], const double top[3],
-                    double radius) {
+void write_cylinder(Translation& t, const char* surface, Triple bottom, Triple top, double radius) {
   OutputSink& sink = t.sink;
   put_word(sink, surface);
   put_number(sink, radius);
@@ -25,7 +23,7 @@ void write_cylinder(Translation& t, const char* surface, const double bottom[3],
   put_vector(sink, top);
   put_newline(sink);
   put_text(sink, "#ifdef ENDCAPS\n");
-  double axis[3] = {bottom[0] - top[0], bottom[1] - top[1], bottom[2] - top[2]};
+  Triple axis = {bottom.x - top.x, bottom.y - top.y, bottom.z - top.z};
   put_text(sink, "disc ");
   put_word(sink, surface);
   put_number(sink, radius);
@@ -33,21 +31,21 @@ void write_cylinder(Translation& t, const char* surface, const double bottom[3],
   put_vector(sink, axis);
   put_text(sink, "\ndisc ");
   put_word(sink, surface);
-  for (double& component : axis) component *= -1.0;
+  axis = {axis.x * -1.0, axis.y * -1.0, axis.z * -1.0};
   put_number(sink, radius);
   put_vector(sink, top);
   put_vector(sink, axis);
   put_text(sink, "\n#endif\n");
 }
 
-// values: centre x y z, then the half-extents; written as two corners.
-void write_box(Translation& t, const SemanticValue* values) {
-  for (int axis = 0; axis < 3; ++axis) put_number(t.sink, values[axis].real - values[axis + 3].real);
-  for (int axis = 0; axis < 3; ++axis) put_number(t.sink, values[axis].real + values[axis + 3].real);
+// A centre and half-extents become two opposite corners.
+void write_box(Translation& t, Triple centre, Triple half_extents) {
+  put_vector(t.sink, {centre.x - half_extents.x, centre.y - half_extents.y, centre.z - half_extents.z});
+  put_vector(t.sink, {centre.x + half_extents.x, centre.y + half_extents.y, centre.z + half_extents.z});
   put_newline(t.sink);
 }
 
-void write_plane(Translation& t, const double point[3], const double normal[3]) {
+void write_plane(Translation& t, Triple point, Triple normal) {
   put_vector(t.sink, normal);
   put_vector(t.sink, point);
   put_newline(t.sink);

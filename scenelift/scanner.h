@@ -11,13 +11,17 @@
 #include "semantic_value.h"
 
 struct OutputSink;
-struct Translation;
 
-constexpr int kAreaSize = 16384;       // input area, as the reads see it
-constexpr int kReadSize = 4096;        // at most this much per read
-constexpr int kMoveThreshold = 12287;  // beyond this an unfinished token moves to the front
-constexpr int kLongestToken = 12287;   // a longer unfinished token overflows the area
-constexpr int kTextRing = 8;           // token texts stay valid for this many valued tokens
+// The input area and its reads. Data is read behind the valid data; once the
+// valid data reaches kMoveThreshold, the next read might not fit, so the
+// unfinished token moves to the front first. A token longer than
+// kLongestToken cannot move: these sizes make 12287 characters the longest
+// token that is always accepted ("flex input buffer overflowed" beyond).
+constexpr int kAreaSize = 16384;
+constexpr int kReadSize = 4096;
+constexpr int kMoveThreshold = kAreaSize - kReadSize - 1;
+constexpr int kLongestToken = kMoveThreshold;
+constexpr int kTextRing = 8;  // token texts stay valid for this many valued tokens
 
 // Where the reads come from: the stream's file descriptor, read with POSIX
 // read so that each read returns what is available, or, for a stream that
@@ -66,9 +70,6 @@ struct Scanner {
 void open_scanner(Scanner& s, std::FILE* in, const std::string& name, OutputSink& sink);
 
 // The kind of the next token (0 at end of input); sets token_value for
-// FLOAT, INTEGER, NAME and HASHLINE.
-int next_token(Translation& t);
-
-// Direct character access for comments and '#' lines.
-int read_char(Translation& t);  // -1 at end of input
-void unread_char(Translation& t, int ch);
+// FLOAT, INTEGER, NAME and HASHLINE, and current_file_name and current_line
+// for every token but the end of input.
+int next_token(Scanner& s);

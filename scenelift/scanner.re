@@ -15,12 +15,12 @@
 #include "fatal.h"
 #include "grammar.hh"
 #include "scanner.h"
-#include "translation.h"
+#include "sink.h"
 
 namespace {
 
 [[noreturn]] void scanner_failure(const char* message) {
-  throw Fatal{std::string(message) + "\n", 1};
+  throw Fatal{std::string(message) + "\n", kExitError};
 }
 
 // Drops carriage returns wherever they stand; a byte 26, the end-of-file mark
@@ -195,27 +195,37 @@ int float_token(Scanner& s) {
   return FLOAT;
 }
 
+// The next character, taken directly without matching; -1 at end of input.
+int read_char(Scanner& s) {
+  if (!fill_for_read(s)) return -1;
+  return static_cast<unsigned char>(*s.cursor++);
+}
+
+// Puts back the character that read_char has just returned; it is still in
+// the area, just before the cursor.
+void unread_char(Scanner& s) { --s.cursor; }
+
 // The comment from "/*" to the first "*/" goes to the sink unchanged,
 // followed by one line end.
-void copy_comment(Translation& t) {
-  Scanner& s = t.scanner;
-  put_bytes(t.sink, "/*", 2);
+void copy_comment(Scanner& s) {
+  OutputSink& sink = *s.sink;
+  put_bytes(sink, "/*", 2);
   while (fill_for_read(s)) {
     char* star = static_cast<char*>(std::memchr(s.cursor, '*', static_cast<size_t>(s.limit - s.cursor)));
     char* stop = star == nullptr ? s.limit : star + 1;
-    put_bytes(t.sink, s.cursor, static_cast<size_t>(stop - s.cursor));
+    put_bytes(sink, s.cursor, static_cast<size_t>(stop - s.cursor));
     s.line += static_cast<uint32_t>(std::count(s.cursor, stop, '\n'));
     s.cursor = stop;
     if (star == nullptr) continue;
-    int next = read_char(t);
+    int next = read_char(s);
     if (next == '/') {
-      put_char(t.sink, '/');
+      put_char(sink, '/');
       break;
     }
     if (next < 0) break;
-    unread_char(t, next);  // so that "**/" still ends the comment
+    unread_char(s);  // so that "**/" still ends the comment
   }
-  put_newline(t.sink);
+  put_newline(sink);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -270,8 +280,7 @@ int at_scanned_position(Scanner& s, int kind) {
 
 // The rest of a line that begins with '#'. The line end is pushed back so
 // that the token after it is at line start again.
-int read_hash_line(Translation& t) {
-  Scanner& s = t.scanner;
+int read_hash_line(Scanner& s) {
   std::string& line = next_text(s);
   line.clear();
   while (fill_for_read(s)) {
@@ -302,28 +311,15 @@ void open_scanner(Scanner& s, std::FILE* in, const std::string& name, OutputSink
   s.before_area = '\n';
 }
 
-int read_char(Translation& t) {
-  Scanner& s = t.scanner;
-  if (!fill_for_read(s)) return -1;
-  return static_cast<unsigned char>(*s.cursor++);
-}
-
-void unread_char(Translation& t, int ch) {
-  Scanner& s = t.scanner;
-  if (s.cursor == s.area) {
-    if (s.limit == s.area + kAreaSize) scanner_failure("flex scanner push-back overflow");
-    std::memmove(s.area + 1, s.area, static_cast<size_t>(s.limit - s.area));
-    ++s.limit;
-    *s.limit = '\0';
-    ++s.cursor;
-  }
-  *--s.cursor = static_cast<char>(ch);
-}
-
 namespace {
 
-int scan_token(Translation& t) {
-  Scanner& s = t.scanner;
+// A '#' is a preprocessor line only at the start of a line.
+int hash_token(Scanner& s) {
+  char before = s.token > s.area ? s.token[-1] : s.before_area;
+  return before == '\n' ? read_hash_line(s) : '#';
+}
+
+int scan_token(Scanner& s) {
   for (;;) {
     s.token = s.marker = s.cursor;
     /*!re2c
@@ -340,13 +336,11 @@ int scan_token(Translation& t) {
       exponent = [Ee] sign? digits;
       name     = [A-Za-z/] [A-Za-z0-9_./-]*;
 
-      "\t"          { put_char(t.sink, '\t'); continue; }
+      "\t"          { put_char(*s.sink, '\t'); continue; }
       "\n"          { end_line(s); continue; }
       " "           { continue; }
-      "#"           { char before = s.token > s.area ? s.token[-1] : s.before_area;
-                      if (before == '\n') return read_hash_line(t);
-                      return '#'; }
-      "/*"          { copy_comment(t); continue; }
+      "#"           { return hash_token(s); }
+      "/*"          { copy_comment(s); continue; }
 
       "adaptive"    { return ADAPTIVE; }
       "aperture"    { return APERTURE; }
@@ -415,9 +409,9 @@ int scan_token(Translation& t) {
 
 }  // namespace
 
-int next_token(Translation& t) {
-  int kind = scan_token(t);
+int next_token(Scanner& s) {
+  int kind = scan_token(s);
   // End of input keeps the position of the last token: an error there is
   // reported where the input stopped making sense.
-  return kind == 0 ? 0 : at_scanned_position(t.scanner, kind);
+  return kind == 0 ? 0 : at_scanned_position(s, kind);
 }

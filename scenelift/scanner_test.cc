@@ -11,7 +11,7 @@
 #include "fatal.h"
 #include "grammar.hh"
 #include "test_support.h"
-#include "translation.h"
+#include "sink.h"
 
 namespace {
 
@@ -33,36 +33,28 @@ std::string describe(int kind, const SemanticValue& value) {
 struct Scan {
   std::vector<std::string> tokens;
   std::vector<std::string> positions;  // "FILE:LINE" that messages would name after each token
-  std::string output;  // what the scanner copied by itself
-  std::unique_ptr<Translation> t = std::make_unique<Translation>();
+  std::string output;                  // what the scanner copied by itself
+  std::unique_ptr<Scanner> scanner = std::make_unique<Scanner>();
 };
 
 Scan scan(const std::string& input) {
-  Scan s;
-  std::FILE* in = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::rewind(in);
-  std::FILE* out = std::tmpfile();
-  open_sink(s.t->sink, out);
-  open_scanner(s.t->scanner, in, "stdin", s.t->sink);
-  try {
-    for (;;) {
-      int kind = next_token(*s.t);
-      s.tokens.push_back(describe(kind, s.t->scanner.token_value));
-      s.positions.push_back(s.t->scanner.current_file_name + ":" +
-                            std::to_string(static_cast<int32_t>(s.t->scanner.current_line)));
-      if (kind == 0) break;
-    }
-    EXPECT_EQ(next_token(*s.t), 0) << "end of input is returned again";
-  } catch (...) {
-    std::fclose(in);
-    std::fclose(out);
-    throw;
+  Scan result;
+  File in = temp_file(input);
+  File out = temp_file();
+  OutputSink sink;
+  open_sink(sink, out.get());
+  Scanner& s = *result.scanner;
+  open_scanner(s, in.get(), "stdin", sink);
+  for (;;) {
+    int kind = next_token(s);
+    result.tokens.push_back(describe(kind, s.token_value));
+    result.positions.push_back(s.current_file_name + ":" + std::to_string(static_cast<int32_t>(s.current_line)));
+    if (kind == 0) break;
   }
-  flush_sink(s.t->sink);
-  s.output = read_stream(out);
-  std::fclose(in);
-  return s;
+  EXPECT_EQ(next_token(s), 0) << "end of input is returned again";
+  flush_sink(sink);
+  result.output = read_all(out.get());
+  return result;
 }
 
 using Tokens = std::vector<std::string>;
@@ -121,8 +113,8 @@ TEST(Scanner, RealsMatchTheCLibrary) {
 TEST(Scanner, HashLinesSetThePosition) {
   Scan s = scan("# 7 \"a.old\" 2\n");
   EXPECT_EQ(s.tokens, (Tokens{"HASHLINE  7 \"a.old\" 2", "END"}));
-  EXPECT_EQ(s.t->scanner.line, 7u);
-  EXPECT_EQ(s.t->scanner.file_name, "a.old");
+  EXPECT_EQ(s.scanner->line, 7u);
+  EXPECT_EQ(s.scanner->file_name, "a.old");
 
   struct Case { const char* input; int line; const char* file; };
   const Case cases[] = {
@@ -139,8 +131,8 @@ TEST(Scanner, HashLinesSetThePosition) {
   };
   for (const Case& c : cases) {
     Scan r = scan(c.input);
-    EXPECT_EQ(static_cast<int32_t>(r.t->scanner.line), c.line) << c.input;
-    EXPECT_EQ(r.t->scanner.file_name, c.file) << c.input;
+    EXPECT_EQ(static_cast<int32_t>(r.scanner->line), c.line) << c.input;
+    EXPECT_EQ(r.scanner->file_name, c.file) << c.input;
   }
 }
 

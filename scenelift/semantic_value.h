@@ -3,9 +3,14 @@
 
 #include <cstdint>
 
+// Three numbers in input order: x y z, or red green blue.
+struct Triple {
+  double x, y, z;
+};
+
 union SemanticValue {
   double real;
   int32_t integer;
   const char* text;  // NAME and HASHLINE texts, owned by the scanner
-  double vector[3];  // x y z, or red green blue, in input order
+  Triple vector;
 };

@@ -1,9 +1,8 @@
 #include "sink.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <string>
 
 #include "fatal.h"
@@ -12,11 +11,11 @@
 namespace {
 
 constexpr size_t kBlockSize = 1 << 16;
-constexpr int32_t kFirstCapacity = 262144;
+constexpr size_t kFirstCapacity = 262144;
 
 [[noreturn]] void write_failure(OutputSink& sink) {
   sink.write_failed = true;
-  throw Fatal{std::string("scenelift: write: ") + std::strerror(errno) + "\n", 1};
+  throw Fatal{std::string("scenelift: write: ") + std::strerror(errno) + "\n", kExitError};
 }
 
 void write_out(OutputSink& sink, const char* data, size_t length) {
@@ -24,48 +23,33 @@ void write_out(OutputSink& sink, const char* data, size_t length) {
   if (std::fwrite(data, 1, length, sink.out) != length) write_failure(sink);
 }
 
-// Grows the innermost capture until `extra` more characters and the NUL fit.
+// Grows the innermost capture, doubling, until `extra` more characters fit.
+// The older tool kept a capture in one area with a 32-bit size and a NUL
+// after the text, so past 2^30 bytes it could not grow; that limit and its
+// message stay, and running out of memory on the way ends the same way.
 void reserve_capture(OutputSink& sink, CaptureBuffer& c, size_t extra) {
-  while (static_cast<size_t>(c.capacity) - 1 - static_cast<size_t>(c.length) < extra) {
-    if (c.capacity > sink.capture_limit / 2) throw Fatal{"realloc failed!\n", 255};
-    int32_t grown = c.capacity * 2;
-    char* area = static_cast<char*>(std::realloc(c.captured, static_cast<size_t>(grown)));
-    if (area == nullptr) throw Fatal{"realloc failed!\n", 255};
-    c.captured = area;
-    c.capacity = grown;
+  size_t needed = c.length + extra + 1;
+  if (needed <= c.capacity) return;
+  if (needed > sink.capture_limit) throw Fatal{"realloc failed!\n", kExitCaptureCannotGrow};
+  size_t capacity = c.capacity;
+  while (capacity < needed) capacity *= 2;
+  try {
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(grown.get(), c.bytes.get(), c.length);
+    c.bytes = std::move(grown);
+    c.capacity = capacity;
+  } catch (const std::bad_alloc&) {
+    throw Fatal{"realloc failed!\n", kExitCaptureCannotGrow};
   }
-}
-
-// A capture taken off the stack: its area and record go when it does.
-struct FreeCapture {
-  void operator()(CaptureBuffer* c) const {
-    std::free(c->captured);
-    delete c;
-  }
-};
-using OwnedCapture = std::unique_ptr<CaptureBuffer, FreeCapture>;
-
-void append_to_capture(OutputSink& sink, CaptureBuffer& c, const char* text, size_t length) {
-  reserve_capture(sink, c, length);
-  std::memcpy(c.captured + c.length, text, length);
-  c.length += static_cast<int32_t>(length);
-  c.captured[c.length] = '\0';
 }
 
 }  // namespace
-
-void* checked_alloc(int32_t bytes) {
-  void* block = bytes < 0 ? nullptr : std::malloc(static_cast<size_t>(bytes));
-  if (block == nullptr)
-    throw Fatal{"Out of memory allocating " + std::to_string(bytes) + " bytes.\n", 1};
-  return block;
-}
 
 void open_sink(OutputSink& sink, std::FILE* out) {
   sink.out = out;
   sink.block.assign(kBlockSize, '\0');
   sink.used = 0;
-  sink.capture_top = nullptr;
+  sink.captures.clear();
 }
 
 void flush_sink(OutputSink& sink) {
@@ -75,16 +59,12 @@ void flush_sink(OutputSink& sink) {
   if (std::fflush(sink.out) != 0) write_failure(sink);
 }
 
-void discard_captures(OutputSink& sink) {
-  while (CaptureBuffer* c = sink.capture_top) {
-    sink.capture_top = c->outer;
-    FreeCapture{}(c);
-  }
-}
-
 void put_bytes_slow(OutputSink& sink, const char* text, size_t length) {
-  if (CaptureBuffer* c = sink.capture_top) {
-    append_to_capture(sink, *c, text, length);
+  if (!sink.captures.empty()) {
+    CaptureBuffer& c = sink.captures.back();
+    reserve_capture(sink, c, length);
+    std::memcpy(c.bytes.get() + c.length, text, length);
+    c.length += length;
     return;
   }
   if (length > sink.block.size() - sink.used) {
@@ -122,48 +102,27 @@ void put_number(OutputSink& sink, double x) {
   put_bytes(sink, text, length);
 }
 
-void put_vector(OutputSink& sink, const double v[3]) {
-  put_number(sink, v[0]);
-  put_number(sink, v[1]);
-  put_number(sink, v[2]);
+void put_vector(OutputSink& sink, Triple v) {
+  put_number(sink, v.x);
+  put_number(sink, v.y);
+  put_number(sink, v.z);
 }
 
-void begin_capture(OutputSink& sink, const char* name) {
-  OwnedCapture c{new CaptureBuffer{kFirstCapacity, 0, 0, {0, 0, 0}, name, sink.capture_top, nullptr}};
-  // Only the byte after the text must be NUL; leaving the rest untouched
-  // keeps deeply nested definitions from costing their full areas.
-  c->captured = static_cast<char*>(checked_alloc(kFirstCapacity));
-  c->captured[0] = '\0';
-  sink.capture_top = c.release();
-}
-
-void mark_capture_list(OutputSink& sink) {
-  if (sink.capture_top != nullptr) sink.capture_top->is_grid = 0;
-}
-
-void mark_capture_grid(OutputSink& sink, int32_t x, int32_t y, int32_t z) {
-  if (CaptureBuffer* c = sink.capture_top) {
-    c->is_grid = 1;
-    c->grid_counts[0] = x;
-    c->grid_counts[1] = y;
-    c->grid_counts[2] = z;
+// The area is not cleared: deeply nested definitions then cost only the
+// memory their text takes.
+void begin_capture(OutputSink& sink) {
+  CaptureBuffer c;
+  try {
+    c.bytes = std::make_unique_for_overwrite<char[]>(kFirstCapacity);
+  } catch (const std::bad_alloc&) {
+    throw Fatal{"Out of memory allocating " + std::to_string(kFirstCapacity) + " bytes.\n", kExitError};
   }
+  c.capacity = kFirstCapacity;
+  sink.captures.push_back(std::move(c));
 }
 
-// Writes the closed definition into the sink below it: header, captured
-// text and "end", with nothing in between.
-void end_capture(OutputSink& sink) {
-  if (sink.capture_top == nullptr) return;
-  OwnedCapture c{sink.capture_top};
-  sink.capture_top = c->outer;
-  std::string header = "name " + c->name;
-  if (c->is_grid) {
-    header += " grid " + std::to_string(c->grid_counts[0]) + " " +
-              std::to_string(c->grid_counts[1]) + " " + std::to_string(c->grid_counts[2]);
-  } else {
-    header += " list";
-  }
-  put_bytes(sink, header.data(), header.size());
-  put_bytes(sink, c->captured, static_cast<size_t>(c->length));
-  put_bytes(sink, "end", 3);
+CaptureBuffer end_capture(OutputSink& sink) {
+  CaptureBuffer c = std::move(sink.captures.back());
+  sink.captures.pop_back();
+  return c;
 }

@@ -1,39 +1,40 @@
 #pragma once
 // The output sink: every character of translated text goes to the innermost
-// open capture buffer, or to standard output when none is open.
+// open capture, or to standard output when none is open. The sink knows
+// bytes only; what a capture means (a definition) is the caller's business.
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <memory>
 #include <vector>
 
-// The text of one definition while it is still open.
+#include "semantic_value.h"
+
+// Text held back while a definition is open.
 struct CaptureBuffer {
-  int32_t capacity;        // bytes in `captured`; doubled on each growth
-  int32_t length;          // characters captured so far
-  int32_t is_grid;         // 0: list, 1: grid
-  int32_t grid_counts[3];  // meaningful only when is_grid is 1
-  std::string name;        // own copy: the scanner recycles token texts
-  CaptureBuffer* outer;    // the buffer below this one; null for standard output
-  char* captured;          // `length` characters followed by a NUL
+  std::unique_ptr<char[]> bytes;
+  size_t length = 0;    // characters captured so far
+  size_t capacity = 0;  // size of `bytes`
 };
+
+// A capture whose text would need more than this many bytes (its characters
+// and the terminator the older tool's area kept) cannot grow.
+constexpr size_t kCaptureLimit = size_t{1} << 30;
 
 struct OutputSink {
   std::FILE* out = nullptr;
   std::vector<char> block;  // standard output is written in blocks of this size
   size_t used = 0;
-  CaptureBuffer* capture_top = nullptr;
-  int32_t capture_limit = INT32_MAX;  // largest capacity a capture may reach
-  bool write_failed = false;          // standard output refused a write
+  std::vector<CaptureBuffer> captures;  // innermost last
+  size_t capture_limit = kCaptureLimit;
+  bool write_failed = false;  // standard output refused a write
 };
 
 void open_sink(OutputSink& sink, std::FILE* out);
 // Writes what is buffered for standard output; a failed write is Fatal.
+// Open captures are not written.
 void flush_sink(OutputSink& sink);
-// Frees the captures still open at the end of a run without writing them.
-void discard_captures(OutputSink& sink);
 
 void put_bytes_slow(OutputSink& sink, const char* text, size_t length);
 
@@ -41,18 +42,17 @@ void put_bytes_slow(OutputSink& sink, const char* text, size_t length);
 // block or capture first has to be flushed or grown. Most writes are a few
 // bytes and take this path.
 inline char* room_for(OutputSink& sink, size_t length) {
-  if (CaptureBuffer* c = sink.capture_top) {
-    if (length < static_cast<size_t>(c->capacity - c->length)) return c->captured + c->length;
-    return nullptr;
+  if (!sink.captures.empty()) {
+    CaptureBuffer& c = sink.captures.back();
+    return length < c.capacity - c.length ? c.bytes.get() + c.length : nullptr;
   }
   return length <= sink.block.size() - sink.used ? sink.block.data() + sink.used : nullptr;
 }
 
 // Accounts for `length` bytes written at room_for's place.
 inline void commit_bytes(OutputSink& sink, size_t length) {
-  if (CaptureBuffer* c = sink.capture_top) {
-    c->length += static_cast<int32_t>(length);
-    c->captured[c->length] = '\0';
+  if (!sink.captures.empty()) {
+    sink.captures.back().length += length;
   } else {
     sink.used += length;
   }
@@ -70,7 +70,7 @@ inline void put_bytes(OutputSink& sink, const char* text, size_t length) {
 void put_text(OutputSink& sink, const char* text);
 void put_word(OutputSink& sink, const char* text);
 void put_number(OutputSink& sink, double x);
-void put_vector(OutputSink& sink, const double v[3]);
+void put_vector(OutputSink& sink, Triple v);
 void put_char_slow(OutputSink& sink, char ch);
 
 inline void put_char(OutputSink& sink, int ch) {
@@ -84,10 +84,8 @@ inline void put_char(OutputSink& sink, int ch) {
 
 inline void put_newline(OutputSink& sink) { put_char(sink, '\n'); }
 
-void begin_capture(OutputSink& sink, const char* name);
-void mark_capture_list(OutputSink& sink);
-void mark_capture_grid(OutputSink& sink, int32_t x, int32_t y, int32_t z);
-void end_capture(OutputSink& sink);
-
-// Never returns empty-handed: running out of memory is Fatal.
-void* checked_alloc(int32_t bytes);
+// Opens a capture on top of the others; later text goes into it.
+void begin_capture(OutputSink& sink);
+// Closes the innermost capture and hands over its text; later text goes to
+// the capture below, or to standard output.
+CaptureBuffer end_capture(OutputSink& sink);

@@ -10,14 +10,16 @@
 namespace {
 
 struct SinkFixture {
-  std::FILE* out = std::tmpfile();
+  File out = temp_file();
   OutputSink sink;
-  SinkFixture() { open_sink(sink, out); }
+  SinkFixture() { open_sink(sink, out.get()); }
   std::string written() {
     flush_sink(sink);
-    return read_stream(out);
+    return read_all(out.get());
   }
 };
+
+std::string text_of(const CaptureBuffer& c) { return std::string(c.bytes.get(), c.length); }
 
 TEST(Sink, WordsAndNumbersEndWithABlank) {
   SinkFixture f;
@@ -25,60 +27,45 @@ TEST(Sink, WordsAndNumbersEndWithABlank) {
   put_number(f.sink, 0.00005);
   put_number(f.sink, 0.000001);
   put_number(f.sink, -0.0);
-  double v[3] = {1, -2.25, 1234567};
-  put_vector(f.sink, v);
+  put_vector(f.sink, {1, -2.25, 1234567});
   put_newline(f.sink);
   EXPECT_EQ(f.written(), "sphere 0.00005 1e-006 0 1 -2.25 1.23457e+006 \n");
 }
 
-TEST(Sink, MarksWithoutOpenCaptureChangeNothing) {
+TEST(Sink, CapturedTextReachesOutputOnlyThroughItsCaller) {
   SinkFixture f;
-  mark_capture_list(f.sink);
-  mark_capture_grid(f.sink, 1, 2, 3);
-  EXPECT_EQ(f.sink.capture_top, nullptr);
-  EXPECT_EQ(f.written(), "");
-}
-
-TEST(Sink, GridCaptureIsWrittenWithHeaderTextAndEnd) {
-  SinkFixture f;
-  begin_capture(f.sink, "g");
-  put_text(f.sink, "\nX\n");
-  mark_capture_grid(f.sink, 4, 5, 6);
-  end_capture(f.sink);
-  EXPECT_EQ(f.written(), "name g grid 4 5 6\nX\nend");
-}
-
-TEST(Sink, InnerCaptureReachesOutputOnlyWithTheOuter) {
-  SinkFixture f;
-  begin_capture(f.sink, "outer");
+  put_text(f.sink, "<");
+  begin_capture(f.sink);
   put_text(f.sink, "a");
-  begin_capture(f.sink, "inner");
-  put_text(f.sink, "b");
-  end_capture(f.sink);
-  EXPECT_EQ(std::string(f.sink.capture_top->captured), "aname inner listbend");
-  flush_sink(f.sink);
-  EXPECT_EQ(std::ftell(f.out), 0);
-  put_text(f.sink, "c");
-  end_capture(f.sink);
-  EXPECT_EQ(f.written(), "name outer listaname inner listbendcend");
+  begin_capture(f.sink);
+  put_number(f.sink, 2);
+  CaptureBuffer inner = end_capture(f.sink);
+  EXPECT_EQ(text_of(inner), "2 ");
+  put_bytes(f.sink, inner.bytes.get(), inner.length);  // into the outer capture
+  put_char(f.sink, 'c');
+  EXPECT_EQ(f.written(), "<");
+  CaptureBuffer outer = end_capture(f.sink);
+  EXPECT_EQ(text_of(outer), "a2 c");
+  put_text(f.sink, ">");
+  EXPECT_EQ(f.written(), "<>");
 }
 
 TEST(Sink, CaptureGrowsAndKeepsEveryCharacterInOrder) {
   SinkFixture f;
-  begin_capture(f.sink, "big");
+  begin_capture(f.sink);
   std::string text;
-  for (int i = 0; i < 262144; ++i) text += static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 262144 * 2 + 7; ++i) text += static_cast<char>('a' + i % 26);
   for (char ch : text) put_char(f.sink, ch);
-  EXPECT_EQ(f.sink.capture_top->capacity, 524288);
-  EXPECT_EQ(f.sink.capture_top->length, 262144);
-  end_capture(f.sink);
-  EXPECT_EQ(f.written(), "name big list" + text + "end");
+  put_bytes(f.sink, text.data(), text.size());
+  EXPECT_EQ(text_of(end_capture(f.sink)), text + text);
 }
 
+// The limit stands in for the real one, 2^30 bytes, which a test cannot
+// afford: the characters and one byte more must fit.
 TEST(Sink, CaptureBeyondItsLimitFailsTheRun) {
   SinkFixture f;
-  f.sink.capture_limit = 524288;  // stands in for the 32-bit capacity
-  begin_capture(f.sink, "big");
+  f.sink.capture_limit = 524288;
+  begin_capture(f.sink);
   std::string text(524287, 'x');
   put_bytes(f.sink, text.data(), text.size());
   try {
@@ -86,16 +73,15 @@ TEST(Sink, CaptureBeyondItsLimitFailsTheRun) {
     FAIL() << "no failure";
   } catch (const Fatal& failure) {
     EXPECT_EQ(failure.message, "realloc failed!\n");
-    EXPECT_EQ(failure.status, 255);
+    EXPECT_EQ(failure.status, kExitCaptureCannotGrow);
   }
-  discard_captures(f.sink);
 }
 
 TEST(Sink, FailedWriteIsReported) {
-  std::FILE* full = std::fopen("/dev/full", "w");
+  File full{std::fopen("/dev/full", "w")};
   ASSERT_NE(full, nullptr);
   OutputSink sink;
-  open_sink(sink, full);
+  open_sink(sink, full.get());
   std::string text(200000, 'x');
   try {
     put_bytes(sink, text.data(), text.size());
@@ -103,9 +89,9 @@ TEST(Sink, FailedWriteIsReported) {
     FAIL() << "no failure";
   } catch (const Fatal& failure) {
     EXPECT_EQ(failure.message, "scenelift: write: No space left on device\n");
-    EXPECT_EQ(failure.status, 1);
+    EXPECT_EQ(failure.status, kExitError);
   }
-  std::fclose(full);
+  EXPECT_TRUE(sink.write_failed);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST(Translate, Primitives) {
       {"cone s 0 0 0 0 0 1 1 0.5", "cone s 1 0 0 0 0.5 0 0 1 \n"},
       {"plane s 0 0 1 0 0 0", "plane s 0 0 0 0 0 1 \n"},
       {"sphere s 1 0 0 0", "sphere s 1 0 0 0 \n"},
-      {"sphere s 0.1234567 0 0 0", "sphere s 0.123457 0 0 0 \n"},
+      {"sphere s 0.1234567 -2 3.5 1e7", "sphere s 0.123457 -2 3.5 1e+007 \n"},
       {"poly s 0 0 0 1 0 0 0 1 0", "poly s 0 0 0 \n1 0 0 \n0 1 0 \n\n"},
       {"poly s sphere s 1 0 0 0", "poly s \nsphere s 1 0 0 0 \n"},
       {"superq s 1 1 1 1 1 1 1 translate 1 0 0", "/* superq s 1 1 1 1 1 1 1 */\ntranslate 1 0 0 \n"},
@@ -151,11 +151,15 @@ TEST(Translate, TexturesAndTransforms) {
       {"sphere s 1 0 0 0 texture blotch 0.5 red", "sphere s 1 0 0 0 \ntexture blotch 0.5 red \n\n"},
       {"sphere s 1 0 0 0 texture bump 0.2", "sphere s 1 0 0 0 \ntexture bump 0.2 \n\n"},
       {"sphere s 1 0 0 0 texture marble scale 2 2 2", "sphere s 1 0 0 0 \ntexture marble \nscale 2 2 2 \n\n"},
+      {"sphere s 1 0 0 0 texture marble veins", "sphere s 1 0 0 0 \ntexture marble veins \n\n"},
+      {"sphere s 1 0 0 0 texture fbm 1 0.5 2 0.5 6 1.5", "sphere s 1 0 0 0 \ntexture fbm 1 0.5 2 0.5 6 1.5 \n\n"},
       {"sphere s 1 0 0 0 texture fbm 1 0.5 2 0.5 6 1.5 veins",
        "sphere s 1 0 0 0 \ntexture fbm 1 0.5 2 0.5 6 1.5 veins \n\n"},
       {"sphere s 1 0 0 0 texture fbmbump 1 0.5 2 0.5 6", "sphere s 1 0 0 0 \ntexture fbmbump 1 0.5 2 0.5 6 \n\n"},
       {"sphere s 1 0 0 0 texture gloss 0.5", "sphere s 1 0 0 0 \ntexture gloss 0.5 \n\n"},
       {"sphere s 1 0 0 0 texture wood translate 1 0 0", "sphere s 1 0 0 0 \ntexture wood \ntranslate 1 0 0 \n\n"},
+      {"sphere s 1 0 0 0 texture wood rotate 0 0 1 90 transform 1 2 3 4 5 6 7 8 9",
+       "sphere s 1 0 0 0 \ntexture wood \nrotate 0 0 1 -90 \ntransform 1 4 7 2 5 8 3 6 9 \n\n"},
       {"sphere s 1 0 0 0 translate 1 0 0 texture wood", "sphere s 1 0 0 0 \ntranslate 1 0 0 \ntexture wood \n\n"},
       {"sphere s 1 0 0 0 texture wood texture gloss 0.5", "sphere s 1 0 0 0 \ntexture wood \n\ntexture gloss 0.5 \n\n"},
   });
@@ -216,8 +220,17 @@ struct ErrorCase {
   int status;
 };
 
+void expect_errors(const std::vector<ErrorCase>& cases) {
+  for (const ErrorCase& c : cases) {
+    RunResult r = run_on_text(c.input);
+    EXPECT_EQ(r.out, std::string(kHeaderLines) + c.output) << c.input;
+    EXPECT_EQ(r.err, c.message) << c.input;
+    EXPECT_EQ(r.status, c.status) << c.input;
+  }
+}
+
 TEST(Translate, SyntaxErrorsStopTheTranslation) {
-  const ErrorCase cases[] = {
+  expect_errors({
       {"fov 45 ,", "fov 45 \n", "scenelift: stdin, line 1: parse error \n", 1},
       {"samples 5.0", "samples ", "scenelift: stdin, line 1: parse error \n", 1},
       {"define d lookp 0 0 1 defend", "", "scenelift: stdin, line 1: parse error \n", 1},
@@ -234,19 +247,13 @@ TEST(Translate, SyntaxErrorsStopTheTranslation) {
       {"light 1 2 point 0 0 0", "light 1 2 ", "scenelift: stdin, line 1: parse error \n", 1},
       {"sphere s 1 0 0 \xc3\xa9", "sphere s 1 0 0 ", "scenelift: stdin, line 1: parse error \n", 1},
       {"sphere s 1 0 0 0 /* \xc3\xa9 */", "sphere s 1 0 0 0 \n/* \xc3\xa9 */\n", "", 0},
-  };
-  for (const ErrorCase& c : cases) {
-    RunResult r = run_on_text(c.input);
-    EXPECT_EQ(r.out, std::string(kHeaderLines) + c.output) << c.input;
-    EXPECT_EQ(r.err, c.message) << c.input;
-    EXPECT_EQ(r.status, c.status) << c.input;
-  }
+  });
 }
 
 // The message names the line of the token at which the parse stopped, in
 // the file that the last line marker before it names.
 TEST(Translate, SyntaxErrorsNameTheirLine) {
-  const ErrorCase cases[] = {
+  expect_errors({
       {"sphere s 1 0 0 0\n\n\nfov ,\n", "sphere s 1 0 0 0 \nfov ", "scenelift: stdin, line 4: parse error \n", 1},
       {"/* one\ntwo\nthree */ fov ,", "/* one\ntwo\nthree */\nfov ", "scenelift: stdin, line 3: parse error \n", 1},
       {"# 12 \"a.old\"\nsphere s 1 0 0 0\nfov ,", "\n# 12 \"a.old\"\nsphere s 1 0 0 0 \nfov ",
@@ -256,13 +263,7 @@ TEST(Translate, SyntaxErrorsNameTheirLine) {
       {"sphere s 1 0 0 0\nsphere t 1\n\n\n", "sphere s 1 0 0 0 \nsphere t 1 ",
        "scenelift: stdin, line 2: parse error \n", 1},
       {"fov 45\n\n,", "fov 45 \n", "scenelift: stdin, line 3: parse error \n", 1},
-  };
-  for (const ErrorCase& c : cases) {
-    RunResult r = run_on_text(c.input);
-    EXPECT_EQ(r.out, std::string(kHeaderLines) + c.output) << c.input;
-    EXPECT_EQ(r.err, c.message) << c.input;
-    EXPECT_EQ(r.status, c.status) << c.input;
-  }
+  });
 }
 
 std::string nested_definitions(int depth) {

@@ -4,18 +4,29 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "scanner.h"
 #include "sink.h"
 
+// A definition between "define" and "defend"; its text is the sink's
+// innermost capture.
+struct OpenDefinition {
+  std::string name;  // own copy: the scanner recycles token texts
+  bool is_grid = false;
+  int32_t grid_counts[3] = {0, 0, 0};
+};
+
 struct Translation {
   OutputSink sink;
   Scanner scanner;
+  std::vector<OpenDefinition> definitions;  // innermost last
   std::FILE* err = nullptr;
-  void* parser_stack = nullptr;  // the engine's grown stacks, freed if a run unwinds
 };
 
-// The parse engine: 0 accepted, 1 syntax error, 2 stack overflow.
+// The parse engine; returns the exit status: kExitTranslated when the scene
+// was accepted, kExitError after a syntax error, kExitNotOpenedOrTooDeep
+// when its stacks were full.
 int parse_scene(Translation& t);
 
 // "scenelift: FILE, line N: MESSAGE \n" on the error stream.
