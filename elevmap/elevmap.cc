@@ -1,6 +1,9 @@
 #include "elevmap.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -15,8 +18,18 @@ constexpr const char* kHelpText =
     "Convert ascii file to .hf file for Lumora.\n\n"
     "usage:  elevmap < infile > outfile\n\n";
 
-void put_message(std::FILE* err, const std::string& message) {
+constexpr const char* kOutOfMemory = "elevmap: out of memory\n";
+
+// A view, so that the out-of-memory message needs no allocation.
+void put_message(std::FILE* err, std::string_view message) {
   std::fwrite(message.data(), 1, message.size(), err);
+}
+
+// A read that failed ends the input with an error, never as if the input
+// had simply ended there.
+int report_read_error(std::FILE* err, const LineReader& reader) {
+  std::fprintf(err, "elevmap: stdin: %s\n", std::strerror(reader.read_errno));
+  return kStatusFailure;
 }
 
 void report_format_error(std::FILE* err, std::int32_t line_number) {
@@ -28,6 +41,9 @@ void report_format_error(std::FILE* err, std::int32_t line_number) {
 int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
   std::string_view line;
   if (!next_line_piece(reader, line)) {
+    if (reader.read_errno != 0) {
+      return report_read_error(err, reader);
+    }
     std::fputs("premature eof on stdin\n", err);
     return kStatusFailure;
   }
@@ -50,13 +66,14 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
     }
     put_float32(sink, height);
   }
+  if (reader.read_errno != 0) {
+    return report_read_error(err, reader);
+  }
   return kStatusSuccess;
 }
 
-}  // namespace
-
-int run_elevmap(const std::vector<std::string>& args, InputSource in, std::FILE* out,
-                std::FILE* err) {
+int run_command_line(const std::vector<std::string>& args, InputSource in, std::FILE* out,
+                     std::FILE* err) {
   if (!args.empty()) {
     // Written before any switch to binary mode, as text.
     std::fputs(kHelpText, out);
@@ -85,5 +102,29 @@ int run_elevmap(const std::vector<std::string>& args, InputSource in, std::FILE*
   } catch (const Fatal& failure) {
     put_message(err, failure.message);
     return failure.status;
+  }
+}
+
+}  // namespace
+
+// Memory is taken for the command line, the two blocks and the text of a
+// message; running out of it ends the run with one message of its own.
+int run_elevmap(const std::vector<std::string>& args, InputSource in, std::FILE* out,
+                std::FILE* err) {
+  try {
+    return run_command_line(args, in, out, err);
+  } catch (const std::bad_alloc&) {
+    put_message(err, kOutOfMemory);
+    return kStatusFailure;
+  }
+}
+
+int elevmap_main(int argc, char** argv, InputSource in, std::FILE* out, std::FILE* err) {
+  try {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return run_elevmap(args, in, out, err);
+  } catch (const std::bad_alloc&) {
+    put_message(err, kOutOfMemory);
+    return kStatusFailure;
   }
 }

@@ -13,3 +13,7 @@
 // text, empty input, a line that does not convert or a failed write.
 int run_elevmap(const std::vector<std::string>& args, InputSource in, std::FILE* out,
                 std::FILE* err);
+
+// What main does, with the streams given: the command line as the system
+// hands it over (argv[0] the program's own name). Returns the exit status.
+int elevmap_main(int argc, char** argv, InputSource in, std::FILE* out, std::FILE* err);

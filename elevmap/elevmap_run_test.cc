@@ -3,7 +3,9 @@
 // cases under tests/cases/elevmap.
 #include "elevmap.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
@@ -83,6 +85,20 @@ TEST(ElevmapRun, FailedBlockWriteStopsTheRunAtOnce) {
   RunResult result = run_to_full_device({}, height_list(700000) + "bad\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, no_space_report());
+}
+
+// A read that fails is an error with the system's reason, never an end
+// of input: here standard input is a directory.
+TEST(ElevmapRun, FailedReadIsReported) {
+  int directory = ::open("/", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  RunResult result = run_capturing([&](std::FILE* out, std::FILE* err) {
+    return run_elevmap({}, input_from_fd(directory), out, err);
+  });
+  ::close(directory);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, std::string("elevmap: stdin: ") + std::strerror(EISDIR) + "\n");
 }
 
 TEST(ElevmapRun, HelpThatCannotBeWrittenIsReported) {

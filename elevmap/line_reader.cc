@@ -1,6 +1,7 @@
 #include "line_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -32,7 +33,9 @@ static void refill(LineReader& reader) {
   if (got > 0) {
     reader.end += static_cast<std::size_t>(got);
   } else {
-    // End of file, or a read error, which ends the input as it ends fgets.
+    if (got < 0) {
+      reader.read_errno = errno != 0 ? errno : EIO;
+    }
     reader.input_done = true;
   }
 }
@@ -55,7 +58,7 @@ bool read_line_piece(LineReader& reader, std::string_view& piece) {
       return true;
     }
     if (reader.input_done) {
-      if (available == 0) {
+      if (available == 0 || reader.read_errno != 0) {
         return false;
       }
       piece = std::string_view(first, available);

@@ -24,6 +24,7 @@ struct LineReader {
   std::size_t start = 0;    // first byte not handed out yet
   std::size_t end = 0;      // one past the last byte read
   bool input_done = false;  // end of file or a read error was seen
+  int read_errno = 0;       // errno of a failed read; 0 at a true end of file
 };
 
 // block_size must exceed kLinePieceLimit so that a refill always makes room.
@@ -31,8 +32,10 @@ LineReader make_line_reader(InputSource in, std::size_t block_size = 1 << 20);
 
 // Sets `piece` to the next piece: up to and including the next line feed,
 // but never more than kLinePieceLimit bytes; the last piece of the input
-// may lack the line feed. Returns false at the end of input. The view stays
-// valid until the next call. Zero bytes are passed through like any other.
+// may lack the line feed. Returns false at the end of input, and when a read
+// fails (read_errno set): a line that the failed read cut short is never
+// handed out. The view stays valid until the next call. Zero bytes are
+// passed through like any other.
 bool read_line_piece(LineReader& reader, std::string_view& piece);
 
 // The common case inline: a whole line already in the block. Everything

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,7 +46,8 @@ struct OpenedFile {
   }
 };
 
-void put_message(std::FILE* err, const std::string& message) {
+// A view, so that the out-of-memory message needs no allocation.
+void put_message(std::FILE* err, std::string_view message) {
   std::fwrite(message.data(), 1, message.size(), err);
   std::fflush(err);
 }
@@ -131,7 +133,9 @@ int convert_mesh(const MeshFiles& files, bool reverse_order, std::FILE* out, std
   return failure.status;
 }
 
-int run_facetor(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+namespace {
+
+int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (args.size() == 1 && args[0] == "--help") return put_text_out(out, err, kHelpText);
   if (args.size() == 1 && args[0] == "--version") return put_text_out(out, err, kVersionText);
   if (args.empty() || args.size() > 2) {
@@ -165,6 +169,33 @@ int run_facetor(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   if (normals.fd >= 0) files.normals = input_from_fd(normals.fd);
   if (colours.fd >= 0) files.colours = input_from_fd(colours.fd);
   return convert_mesh(files, reverse_order, out, err);
+}
+
+// Memory that runs out outside the conversion (the argument list, file
+// names, messages) ends the run as it does inside it.
+int out_of_memory(std::FILE* err) {
+  put_message(err, kOutOfMemory);
+  return kStatusFailure;
+}
+
+}  // namespace
+
+int run_facetor(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  try {
+    return run_command_line(args, out, err);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(err);
+  }
+}
+
+int facetor_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  try {
+    // argv[0] is the program's own name; with argc == 0 there is none.
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return run_facetor(args, out, err);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(err);
+  }
 }
 
 }  // namespace facetor

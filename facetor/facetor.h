@@ -33,4 +33,8 @@ int convert_mesh(const MeshFiles& files, bool reverse_order, std::FILE* out, std
 // exit status.
 int run_facetor(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
+// What main does, with the streams given: the command line as the system
+// hands it over (argv[0] the program's own name). Returns the exit status.
+int facetor_main(int argc, char** argv, std::FILE* out, std::FILE* err);
+
 }  // namespace facetor

@@ -69,14 +69,17 @@ ReadResult end_result(const NumberReader& reader) {
 }
 
 // Runs scan over the unread bytes, giving it more input for as long as it
-// reports that its answer depends on bytes not yet buffered.
+// reports that its answer depends on bytes not yet buffered, and sets
+// length to its answer. False when a read failed while the answer still
+// depended on more input: the number may go on in what could not be read.
 template <typename Scan>
-std::size_t scan_with_more_input(NumberReader& reader, Scan scan) {
+bool scan_with_more_input(NumberReader& reader, Scan scan, std::size_t& length) {
   for (;;) {
     bool needs_more = false;
     const char* text = reader.buffer.data() + reader.begin;
-    std::size_t length = scan(text, text + available(reader), needs_more);
-    if (!needs_more || reader.at_eof) return length;
+    length = scan(text, text + available(reader), needs_more);
+    if (!needs_more) return true;
+    if (reader.at_eof) return reader.read_errno == 0;
     read_more(reader);
   }
 }
@@ -300,7 +303,8 @@ bool convert_float_text(const char* text, std::size_t length, float& value) {
 ReadResult read_int(NumberReader& reader, std::int32_t& value) {
   if (!skip_space(reader)) return end_result(reader);
   if (read_short_int(reader, value)) return ReadResult::number;
-  std::size_t length = scan_with_more_input(reader, int_text_length);
+  std::size_t length = 0;
+  if (!scan_with_more_input(reader, int_text_length, length)) return ReadResult::read_error;
   if (length == 0) return ReadResult::not_a_number;
   const char* p = reader.buffer.data() + reader.begin;
   const char* end = p + length;
@@ -321,7 +325,8 @@ ReadResult read_int(NumberReader& reader, std::int32_t& value) {
 ReadResult read_float(NumberReader& reader, float& value) {
   if (!skip_space(reader)) return end_result(reader);
   if (read_plain_float(reader, value)) return ReadResult::number;
-  std::size_t length = scan_with_more_input(reader, float_text_length);
+  std::size_t length = 0;
+  if (!scan_with_more_input(reader, float_text_length, length)) return ReadResult::read_error;
   if (length == 0) return ReadResult::not_a_number;
   if (!convert_float_text(reader.buffer.data() + reader.begin, length, value))
     return ReadResult::not_a_number;

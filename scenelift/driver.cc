@@ -14,6 +14,8 @@
 namespace {
 
 constexpr const char* kHeader = "/* Converted by scenelift */\n#define ENDCAPS\n";
+// Where no byte count is known; checked allocations give theirs.
+constexpr const char* kOutOfMemory = "scenelift: Out of memory.\n";
 
 void write_usage(std::FILE* to, const std::string& program) {
   std::fprintf(to, "usage: %s [oldfile]\n", program.c_str());
@@ -52,7 +54,7 @@ int translate(Translation& t) {
   } catch (const Fatal& stop) {
     failure = stop;
   } catch (const std::bad_alloc&) {
-    failure = Fatal{"scenelift: Out of memory.\n", kExitError};
+    failure = Fatal{kOutOfMemory, kExitError};
   }
   // The text of definitions still open stays in their captures, never written.
   std::optional<Fatal> write_failure;
@@ -82,13 +84,20 @@ void report_parse_error(Translation& t, const char* message) {
                static_cast<int>(static_cast<int32_t>(s.current_line)), message);
 }
 
-int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
-                  std::FILE* err) {
+namespace {
+
+struct CloseInput {
+  void operator()(std::FILE* input) const { std::fclose(input); }
+};
+
+int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+                     std::FILE* err) {
   if (args.size() > 2) {
     write_usage(err, args[0]);
     return kExitError;
   }
   std::FILE* input = in;
+  std::unique_ptr<std::FILE, CloseInput> named_input;  // closed however the run ends
   std::string input_name = "stdin";
   if (args.size() == 2) {
     const std::string& arg = args[1];
@@ -101,11 +110,12 @@ int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE
       return finish_text(out, err);
     }
     if (arg != "-") {
-      input = std::fopen(arg.c_str(), "r");
-      if (input == nullptr) {
+      named_input.reset(std::fopen(arg.c_str(), "r"));
+      if (!named_input) {
         std::fprintf(err, "Cannot open %s\n", arg.c_str());
         return kExitNotOpenedOrTooDeep;
       }
+      input = named_input.get();
       input_name = arg;
     }
   }
@@ -113,7 +123,33 @@ int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE
   t->err = err;
   open_sink(t->sink, out);
   open_scanner(t->scanner, input, input_name, t->sink);
-  int status = translate(*t);
-  if (input != in) std::fclose(input);
-  return status;
+  return translate(*t);
+}
+
+// Memory that runs out outside the parse (the argument list, the input's
+// name, the translator's state and buffers) ends the run as it does inside.
+int out_of_memory(std::FILE* err) {
+  std::fputs(kOutOfMemory, err);
+  return kExitError;
+}
+
+}  // namespace
+
+int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+                  std::FILE* err) {
+  try {
+    return run_command_line(args, in, out, err);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(err);
+  }
+}
+
+int scenelift_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
+  try {
+    std::vector<std::string> args(argv, argv + argc);
+    if (args.empty()) args.emplace_back("scenelift");
+    return run_scenelift(args, in, out, err);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(err);
+  }
 }

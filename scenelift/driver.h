@@ -10,3 +10,7 @@
 // the exit status; messages go to `err`.
 int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
                   std::FILE* err);
+
+// What main does, with the streams given: the command line as the system
+// hands it over. Returns the exit status.
+int scenelift_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err);

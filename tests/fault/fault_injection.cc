@@ -1,0 +1,157 @@
+// The counters, the replaced operator new family and the link-time wrappers
+// of open, fopen and read (-Wl,--wrap=SYMBOL sends the program's calls of
+// SYMBOL to __wrap_SYMBOL; __real_SYMBOL is the C library's).
+#include "fault_injection.h"
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+struct FaultState {
+  bool armed = false;
+  FaultKind failing_kind = FaultKind::allocation;
+  long fail_at = 0;
+  FaultCounts counts{};
+  std::size_t read_piece_limit = 0;
+};
+
+FaultState state;
+
+std::size_t index_of(FaultKind kind) { return static_cast<std::size_t>(kind); }
+
+void* allocate(std::size_t size, std::size_t alignment) {
+  if (fault_now(FaultKind::allocation)) return nullptr;
+  if (size == 0) size = 1;
+  if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+  // aligned_alloc wants a size that is a multiple of the alignment.
+  return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+void* allocate_or_throw(std::size_t size, std::size_t alignment) {
+  void* block = allocate(size, alignment);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+}  // namespace
+
+const char* fault_kind_name(FaultKind kind) {
+  switch (kind) {
+    case FaultKind::allocation:
+      return "allocation";
+    case FaultKind::open:
+      return "open";
+    case FaultKind::read:
+      return "read";
+    case FaultKind::write:
+      return "write";
+  }
+  return "?";
+}
+
+void arm_faults(FaultKind kind, long fail_at) {
+  state.counts = FaultCounts{};
+  state.failing_kind = kind;
+  state.fail_at = fail_at;
+  state.armed = true;
+}
+
+FaultCounts disarm_faults() {
+  state.armed = false;
+  return state.counts;
+}
+
+bool fault_now(FaultKind kind) {
+  if (!state.armed) return false;
+  long call = ++state.counts[index_of(kind)];
+  return kind == state.failing_kind && call == state.fail_at;
+}
+
+void set_read_piece_limit(std::size_t bytes) { state.read_piece_limit = bytes; }
+
+FaultPause::FaultPause() : was_armed_(state.armed) { state.armed = false; }
+FaultPause::~FaultPause() { state.armed = was_armed_; }
+
+// The whole operator new family; every form of delete frees with free.
+void* operator new(std::size_t size) { return allocate_or_throw(size, 0); }
+void* operator new[](std::size_t size) { return allocate_or_throw(size, 0); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return allocate_or_throw(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return allocate_or_throw(size, static_cast<std::size_t>(alignment));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0); }
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return allocate(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return allocate(size, static_cast<std::size_t>(alignment));
+}
+
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(block);
+}
+
+extern "C" {
+
+int __real_open(const char* path, int flags, ...);
+std::FILE* __real_fopen(const char* path, const char* mode);
+ssize_t __real_read(int fd, void* buffer, std::size_t size);
+
+int __wrap_open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    std::va_list rest;
+    va_start(rest, flags);
+    mode = static_cast<mode_t>(va_arg(rest, unsigned));
+    va_end(rest);
+  }
+  if (fault_now(FaultKind::open)) {
+    errno = ENOMEM;
+    return -1;
+  }
+  return __real_open(path, flags, mode);
+}
+
+std::FILE* __wrap_fopen(const char* path, const char* mode) {
+  if (fault_now(FaultKind::open)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __real_fopen(path, mode);
+}
+
+ssize_t __wrap_read(int fd, void* buffer, std::size_t size) {
+  if (fault_now(FaultKind::read)) {
+    errno = EIO;
+    return -1;
+  }
+  if (state.armed && state.read_piece_limit > 0 && size > state.read_piece_limit)
+    size = state.read_piece_limit;
+  return __real_read(fd, buffer, size);
+}
+
+}  // extern "C"

@@ -1,0 +1,115 @@
+#include "fault_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "fault_streams.h"
+
+namespace {
+
+// The status recorded for a run that an exception left (no real status is
+// negative).
+constexpr int kEscapedException = -1;
+
+// Built by appending: operator+ chains of strings trip a false alarm of
+// g++ 12's -Wrestrict.
+std::string describe(const RunOutcome& outcome) {
+  std::string text = "status ";
+  text.append(std::to_string(outcome.status)).append(", ");
+  text.append(std::to_string(outcome.out.size())).append(" bytes out, messages \"");
+  for (char c : outcome.err) text.append(c == '\n' ? "\\n" : std::string(1, c));
+  return text.append("\"");
+}
+
+// Empty when the faulted run ended soundly; otherwise what is wrong.
+std::string judge(const RunOutcome& fault_free, const RunOutcome& faulted,
+                  const std::vector<FailureEnding>& endings) {
+  if (faulted.status == kEscapedException) return "an exception escaped the run: " + describe(faulted);
+  if (faulted.status == 0) {
+    if (faulted.out == fault_free.out && faulted.err == fault_free.err) return "";
+    return "success with other output or messages: " + describe(faulted);
+  }
+  bool known_ending = false;
+  for (const FailureEnding& ending : endings)
+    known_ending = known_ending || (faulted.status == ending.status && faulted.err == ending.message);
+  if (!known_ending) return "not one of the messages for this fault: " + describe(faulted);
+  if (fault_free.out.compare(0, faulted.out.size(), faulted.out) != 0 ||
+      faulted.out.size() > fault_free.out.size())
+    return "output that is no beginning of the fault-free output: " + describe(faulted);
+  return "";
+}
+
+}  // namespace
+
+RunOutcome run_with_fault(const ProgramRun& run, FaultKind kind, long fail_at) {
+  CapturingStream out(CapturingStream::Role::output);
+  CapturingStream err(CapturingStream::Role::errors);
+  RunOutcome outcome;
+  arm_faults(kind, fail_at);
+  try {
+    outcome.status = run(out.get(), err.get());
+  } catch (...) {
+    // In the program itself this would end in std::terminate.
+    outcome.status = kEscapedException;
+  }
+  outcome.calls = disarm_faults();
+  // What reached the streams by the end of the run: a program flushes its
+  // output itself before it returns.
+  outcome.out = out.bytes();
+  outcome.err = err.bytes();
+  return outcome;
+}
+
+FaultWalk walk_every_fault(const ProgramRun& run, const FailureEndings& endings) {
+  FaultWalk walk;
+  RunOutcome fault_free = run_with_fault(run, FaultKind::allocation, 0);
+  if (fault_free.status != 0) {
+    walk.problems.push_back("the run without a fault fails: " + describe(fault_free));
+    return walk;
+  }
+  for (FaultKind kind : kAllFaultKinds) {
+    auto k = static_cast<std::size_t>(kind);
+    for (long n = 1; n <= fault_free.calls[k]; ++n) {
+      RunOutcome faulted = run_with_fault(run, kind, n);
+      std::string problem = judge(fault_free, faulted, endings[k]);
+      if (!problem.empty())
+        walk.problems.push_back(std::string(fault_kind_name(kind)) + " " + std::to_string(n) +
+                                " failing: " + problem);
+    }
+    walk.tried[k] = fault_free.calls[k];
+  }
+  return walk;
+}
+
+void expect_sound_under_every_fault(const std::string& program, const ProgramRun& run,
+                                    const FailureEndings& endings,
+                                    std::size_t read_piece_limit) {
+  // Short reads change how the input arrives, never what comes out.
+  RunOutcome whole_reads = run_with_fault(run, FaultKind::allocation, 0);
+  set_read_piece_limit(read_piece_limit);
+  RunOutcome short_reads = run_with_fault(run, FaultKind::allocation, 0);
+  EXPECT_EQ(short_reads.status, whole_reads.status);
+  EXPECT_EQ(short_reads.out, whole_reads.out);
+  EXPECT_EQ(short_reads.err, whole_reads.err);
+
+  FaultWalk walk = walk_every_fault(run, endings);
+  set_read_piece_limit(0);
+
+  std::string summary = program + ": faults tried:";
+  for (FaultKind kind : kAllFaultKinds) {
+    long tried = walk.tried[static_cast<std::size_t>(kind)];
+    ::testing::Test::RecordProperty(std::string(fault_kind_name(kind)) + "_faults",
+                                    std::to_string(tried));
+    summary.append(" ").append(std::to_string(tried)).append(" ").append(fault_kind_name(kind));
+  }
+  std::printf("%s\n", summary.c_str());
+  std::fflush(stdout);
+
+  // The first few problems in full; the rest would only repeat them.
+  constexpr std::size_t kProblemsShown = 20;
+  for (std::size_t k = 0; k < walk.problems.size() && k < kProblemsShown; ++k)
+    ADD_FAILURE() << program << ": " << walk.problems[k];
+  EXPECT_EQ(walk.problems.size(), 0u) << program << ": runs that did not end soundly";
+}
