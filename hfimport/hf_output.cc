@@ -1,5 +1,8 @@
 #include "hf_output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -34,6 +37,7 @@ HfOutput make_hf_output(std::FILE* out, std::size_t block_size) {
   }
   HfOutput output;
   output.out = out;
+  output.start = ftello(out);
   output.block.resize(block_size);
   return output;
 }
@@ -66,6 +70,21 @@ void put_heights(HfOutput& output, const float* heights, std::size_t count) {
     output.used += now * 4;
     heights += now;
     count -= now;
+  }
+}
+
+bool can_move(const HfOutput& output) {
+  struct stat status {};
+  int descriptor = fileno(output.out);
+  return output.start >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+         (fcntl(descriptor, F_GETFL) & O_APPEND) == 0;
+}
+
+void move_to(HfOutput& output, long long offset) {
+  write_block(output);
+  errno = 0;
+  if (fseeko(output.out, output.start + offset, SEEK_SET) != 0) {
+    throw HfWriteError{errno};
   }
 }
 

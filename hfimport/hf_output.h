@@ -15,6 +15,7 @@ struct HfWriteError {
 
 struct HfOutput {
   std::FILE* out = nullptr;
+  long long start = 0;               // stream position of the grid size
   std::vector<unsigned char> block;  // allocated once
   std::size_t used = 0;
 };
@@ -26,6 +27,14 @@ void put_grid_size(HfOutput& output, std::int32_t size);
 
 // Appends `count` heights. Throws HfWriteError.
 void put_heights(HfOutput& output, const float* heights, std::size_t count);
+
+// Whether the stream can take items out of order through move_to: a
+// regular file, not opened for appending.
+bool can_move(const HfOutput& output);
+
+// Writes what is buffered, then goes on at `offset` bytes from the start of
+// the file. Throws HfWriteError.
+void move_to(HfOutput& output, long long offset);
 
 // Writes what is left and flushes the stream, so that a failure that only
 // shows at the very end is caught too. Throws HfWriteError.

@@ -76,9 +76,12 @@ std::int64_t convert_row(const RasterSource& source, const HeightRule& rule, con
   return filled;
 }
 
-// Reads, converts and writes the whole grid, a strip of rows at a time
-// (strips and their rows in reverse order when flipping). Returns the
-// number of filled cells.
+// Reads, converts and writes the whole grid, a strip of rows at a time,
+// top to bottom. Flipping, each strip's rows are written in reverse order,
+// and the strip goes where it belongs in the file when the output is a
+// file; into a pipe the strips are read bottom to top instead, which a
+// format that only decodes forwards (PNG) pays for with a decode per strip.
+// Returns the number of filled cells.
 std::int64_t import_heights(const RasterSource& source, const ImportOptions& options,
                             const HeightRule& rule, HfOutput& output, TermProgress& progress) {
   const std::size_t grid = static_cast<std::size_t>(source.grid_size);
@@ -86,20 +89,29 @@ std::int64_t import_heights(const RasterSource& source, const ImportOptions& opt
   std::vector<double> values(grid * strip_rows);
   std::vector<float> heights(grid);
   const int strip_count = (source.grid_size + strip_rows - 1) / strip_rows;
+  const bool place_strips = options.flip && can_move(output);
+  const bool strips_upwards = options.flip && !place_strips;
   std::int64_t filled = 0;
   put_grid_size(output, source.grid_size);
   show_progress(progress, 0);
   for (int strip = 0; strip < strip_count; ++strip) {
-    int which = options.flip ? strip_count - 1 - strip : strip;
+    int which = strips_upwards ? strip_count - 1 - strip : strip;
     int first_row = which * strip_rows;
     int rows = std::min(strip_rows, source.grid_size - first_row);
     read_rows(source, first_row, rows, values.data());
+    if (place_strips) {
+      long long rows_below = source.grid_size - first_row - rows;
+      move_to(output, 4 + 4 * static_cast<long long>(grid) * rows_below);
+    }
     for (int r = 0; r < rows; ++r) {
       int row = options.flip ? rows - 1 - r : r;
       filled += convert_row(source, rule, values.data() + grid * row, grid, heights.data());
       put_heights(output, heights.data(), grid);
     }
     show_progress(progress, static_cast<double>(strip + 1) / strip_count);
+  }
+  if (place_strips) {
+    move_to(output, 4 + 4 * static_cast<long long>(grid) * grid);  // the end, for whoever writes on
   }
   finish_hf_output(output);
   return filled;

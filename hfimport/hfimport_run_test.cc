@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -37,6 +38,25 @@ RunResult run(const std::vector<std::string>& args) {
   OwnedFile out = temporary_file();
   RunResult result = run_to(args, out.get());
   result.out = whole_file(out.get());
+  return result;
+}
+
+// The run with a pipe as output, which cannot be written out of order.
+RunResult run_into_pipe(const std::vector<std::string>& args) {
+  int ends[2] = {-1, -1};
+  if (pipe(ends) != 0) return {-1, "", "no pipe"};
+  std::string received;
+  std::thread reader([&received, from = ends[0]] {
+    char chunk[65536];
+    ssize_t got = 0;
+    while ((got = read(from, chunk, sizeof chunk)) > 0) received.append(chunk, got);
+    close(from);
+  });
+  OwnedFile out(fdopen(ends[1], "w"));
+  RunResult result = run_to(args, out.get());
+  out.reset();  // the reader sees the end
+  reader.join();
+  result.out = received;
   return result;
 }
 
@@ -119,7 +139,13 @@ TEST(HfimportRun, LargeSquareRasterInStripsAndFlipped) {
   EXPECT_EQ(result.out.size(), 4u + 4u * size * size);
   EXPECT_EQ(hf_grid_size(result.out), size);
   EXPECT_EQ(hf_heights(result.out), expected);
-  EXPECT_EQ(hf_heights(run({"--flip", path}).out), flipped(expected, size));
+  // Flipped: into a file strips are placed top to bottom, into a pipe read
+  // bottom to top; the bytes are the same.
+  RunResult into_file = run({"--flip", path});
+  EXPECT_EQ(hf_grid_size(into_file.out), size);
+  EXPECT_EQ(hf_heights(into_file.out), flipped(expected, size));
+  EXPECT_EQ(run_into_pipe({"--flip", path}).out, into_file.out);
+  EXPECT_EQ(run_into_pipe({path}).out, result.out);
   // --size equal to the raster's own size reads it as it is.
   EXPECT_EQ(run({"--size", "600", "--resample", "cubic", path}).out, result.out);
   VSIUnlink(path.c_str());
