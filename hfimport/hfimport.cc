@@ -138,14 +138,14 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
     return hfimport_usage_error;
   }
   prepare_gdal();
+  TermProgress progress;
+  if (!options.quiet && is_terminal(err)) {
+    progress.stream = err;
+  }
+  HfOutput output = make_hf_output(out);
   try {
     RasterSource source = open_raster(options);
     HeightRule rule = make_height_rule(options, source);
-    TermProgress progress;
-    if (!options.quiet && is_terminal(err)) {
-      progress.stream = err;
-    }
-    HfOutput output = make_hf_output(out);
     std::int64_t filled = import_heights(source, options, rule, output, progress);
     if (filled > 0) {
       std::fprintf(err, "hfimport: %s: %lld nodata %s filled with %s\n", options.raster.c_str(),
@@ -154,9 +154,17 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
     }
     return hfimport_ok;
   } catch (const RasterFailure& failure) {
+    // Heights converted before a read failed stay written. A write that
+    // fails now as well is not reported on top of the first failure.
+    try {
+      finish_hf_output(output);
+    } catch (const HfWriteError&) {
+    }
+    end_progress_line(progress);
     std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), failure.reason.c_str());
     return hfimport_failed;
   } catch (const HfWriteError& failure) {
+    end_progress_line(progress);
     report_write_error(err, failure.error_number);
     return hfimport_failed;
   }

@@ -26,3 +26,10 @@ void show_progress(TermProgress& progress, double fraction) {
   std::fputs(text.c_str(), progress.stream);
   std::fflush(progress.stream);
 }
+
+void end_progress_line(TermProgress& progress) {
+  if (progress.stream != nullptr && progress.last_tick >= 0 && progress.last_tick < 40) {
+    std::fputc('\n', progress.stream);
+    progress.last_tick = 40;
+  }
+}

@@ -14,3 +14,7 @@ struct TermProgress {
 // Shows `fraction` (0 to 1) done; nothing when the stream is null or no new
 // tick is reached. At 1 the line ends with " - done.".
 void show_progress(TermProgress& progress, double fraction);
+
+// Ends a progress line that stopped short, so that a message that follows
+// starts on a line of its own.
+void end_progress_line(TermProgress& progress);

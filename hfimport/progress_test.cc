@@ -21,6 +21,9 @@ TEST(Progress, PartialLineHasNoLineEnd) {
   TermProgress progress{file.get()};
   show_progress(progress, 0.29);  // tick 11 of 40
   EXPECT_EQ(whole_file(file.get()), "0...10...20...");
+  end_progress_line(progress);  // a message follows on a line of its own
+  end_progress_line(progress);
+  EXPECT_EQ(whole_file(file.get()), "0...10...20...\n");
 }
 
 TEST(Progress, SilentWithoutStream) {

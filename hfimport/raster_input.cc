@@ -119,9 +119,16 @@ void valid_value_range(const RasterSource& source, double& lowest, double& highe
 }
 
 int rows_per_strip(const RasterSource& source) {
-  std::int64_t row_bytes = static_cast<std::int64_t>(source.grid_size) * sizeof(double);
-  std::int64_t rows = (std::int64_t{1} << 20) / row_bytes;
-  return static_cast<int>(std::clamp<std::int64_t>(rows, 1, source.grid_size));
+  // About a megabyte of output values, and when resampling also of the
+  // raster's rows behind them (GDAL reads that window for one request).
+  const double megabyte = 1 << 20;
+  double row_bytes = static_cast<double>(source.grid_size) * sizeof(double);
+  if (source.resampled) {
+    double raster_rows_per_row = static_cast<double>(source.height) / source.grid_size;
+    row_bytes = std::max(row_bytes, raster_rows_per_row * source.width * sizeof(double));
+  }
+  double rows = std::floor(megabyte / row_bytes);
+  return static_cast<int>(std::clamp<double>(rows, 1, source.grid_size));
 }
 
 void read_rows(const RasterSource& source, int first_row, int rows, double* values) {
