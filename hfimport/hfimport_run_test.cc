@@ -151,6 +151,29 @@ TEST(HfimportRun, LargeSquareRasterInStripsAndFlipped) {
   VSIUnlink(path.c_str());
 }
 
+TEST(HfimportRun, ReadFailureKeepsWhatWasConverted) {
+  const std::string whole = "/vsimem/hfimport_test_whole.tif";
+  const std::string cut = "/vsimem/hfimport_test_cut.tif";
+  make_raster(whole, "GTiff", 600, 600, GDT_Float32, wave);
+  vsi_l_offset length = 0;
+  GByte* bytes = VSIGetMemFileBuffer(whole.c_str(), &length, FALSE);
+  // The first half of the file: the header and the first rows' strips only.
+  VSILFILE* file = VSIFOpenL(cut.c_str(), "wb");
+  ASSERT_EQ(VSIFWriteL(bytes, 1, length / 2, file), length / 2);
+  VSIFCloseL(file);
+  RunResult result = run({cut});
+  EXPECT_EQ(result.status, 1);
+  // GDAL's message, without the file name it repeats.
+  EXPECT_EQ(result.err.rfind("hfimport: " + cut + ": band 1: ", 0), 0u) << result.err;
+  EXPECT_EQ(result.err.back(), '\n');
+  EXPECT_GT(result.out.size(), 4u + 4u * 600);
+  EXPECT_LT(result.out.size(), 4u + 4u * 600 * 600);
+  EXPECT_EQ(result.out.size() % (4 * 600), 4u);  // whole rows
+  EXPECT_EQ(run({whole}).out.substr(0, result.out.size()), result.out);
+  VSIUnlink(whole.c_str());
+  VSIUnlink(cut.c_str());
+}
+
 TEST(HfimportRun, SrtmTileWithVoids) {
   const std::string path = "/vsimem/N45E006.hgt";  // the name carries the tile's place
   const int size = 1201;

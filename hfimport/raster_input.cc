@@ -55,9 +55,11 @@ std::string gdal_reason(const std::string& file, const char* fallback) {
   if (message.empty()) {
     return fallback;
   }
-  std::string repeated_name = file + ": ";
-  if (message.size() > repeated_name.size() && message.compare(0, repeated_name.size(), repeated_name) == 0) {
-    message.erase(0, repeated_name.size());
+  for (const std::string& repeated_name : {file + ": ", file + ", "}) {
+    if (message.size() > repeated_name.size() && message.compare(0, repeated_name.size(), repeated_name) == 0) {
+      message.erase(0, repeated_name.size());
+      break;
+    }
   }
   return message;
 }

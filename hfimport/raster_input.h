@@ -39,8 +39,8 @@ struct RasterSource {
 // own set keeps it), and keeps GDAL's messages off the error stream.
 void prepare_gdal();
 
-// The last GDAL error message, without a leading "FILE: " that only repeats
-// the file name; `fallback` when GDAL left none.
+// The last GDAL error message, without a leading "FILE: " or "FILE, " that
+// only repeats the file name; `fallback` when GDAL left none.
 std::string gdal_reason(const std::string& file, const char* fallback);
 
 // Opens the raster and checks the band and the grid size. Throws RasterFailure.
