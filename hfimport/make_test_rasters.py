@@ -125,6 +125,15 @@ def main():
     write_case("ascii_grid_nodata_fill", asc, ["--nodata-fill", "0.5", "holes.asc"],
                hf_bytes(3, [[0.5 if v == -9999 else f32(v) for v in r] for r in holes]),
                "hfimport: holes.asc: 2 nodata cells filled with 0.5\n")
+    # Resampled, the nodata cells are filled where they land: nearest at
+    # twice the size repeats each cell in a 2 x 2 block.
+    doubled = [[v for v in r for _ in (0, 1)] for r in holes for _ in (0, 1)]
+    write_case("ascii_grid_nodata_resampled", asc, ["--size", "6", "--resample", "nearest", "holes.asc"],
+               hf_bytes(6, [[-1.25 if v == -9999 else f32(v) for v in r] for r in doubled]),
+               "hfimport: holes.asc: 8 nodata cells filled with -1.25\n")
+    # A band without a nodata value has no cell to fill.
+    write_case("geotiff_fill_without_nodata", tif, ["--nodata-fill", "5", "square.tif"],
+               hf_bytes(3, [[f32(v) for v in r] for r in square]))
     # A negative scale makes the highest value the lowest height.
     write_case("ascii_grid_nodata_negative_scale", asc, ["--scale", "-1", "holes.asc"],
                hf_bytes(3, [[-10.0 if v == -9999 else f32(-v) for v in r] for r in holes]),
