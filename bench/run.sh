@@ -19,3 +19,28 @@ mesh_bytes=$(cat "$data/mesh.geom" "$data/mesh.vnorm" "$data/mesh.ipcol" | wc -c
 MEASURE_INPUT_BYTES=$mesh_bytes "$tools/measure" 5 - out "facetor" -- "$build/facetor/facetor" "$data/mesh"
 MEASURE_INPUT_BYTES=$mesh_bytes "$tools/measure" 5 - out "facetor reversed" -- "$build/facetor/facetor" "$data/mesh" r
 "$tools/measure" 5 "$data/heights.txt" in elevmap -- "$build/elevmap/elevmap"
+
+# hfimport beside gdal_translate -of ENVI (the same 4-byte floats, raw) on an
+# 8193 x 8193 float32 GeoTIFF and a 16-bit PNG of it, when hfimport is built.
+# Both write a file on tmpfs (BENCH_SCRATCH, default /dev/shm), so that
+# neither is timed against a disk. A run on the small example PNG gives the
+# memory that GDAL itself takes, for comparison.
+if [ -x "$build/hfimport/hfimport" ] && command -v gdal_translate >/dev/null 2>&1; then
+  if [ ! -s "$data/terrain.tif" ] || [ ! -s "$data/terrain.png" ]; then
+    echo "generating terrain.tif, terrain.png (the PNG takes a minute)"
+    "$tools/gen_raster" 8193 "$data/terrain.tif" "$data/terrain.png"
+  fi
+  scratch=${BENCH_SCRATCH:-/dev/shm}/hfimport-bench.$$
+  mkdir -p "$scratch"
+  "$tools/measure" 5 - out "hfimport small png" -- "$build/hfimport/hfimport" --quiet "$here/../examples/hill.png"
+  for kind in tif png; do
+    raster=$data/terrain.$kind
+    export MEASURE_INPUT_BYTES=$(wc -c < "$raster")
+    MEASURE_STDOUT=$scratch/out.hf "$tools/measure" 5 - out "hfimport $kind" -- \
+      "$build/hfimport/hfimport" --quiet "$raster"
+    MEASURE_OUTPUT_BYTES=$((4 * 8193 * 8193)) "$tools/measure" 5 - out "gdal_translate $kind" -- \
+      gdal_translate -q -of ENVI -ot Float32 "$raster" "$scratch/out.envi"
+    unset MEASURE_INPUT_BYTES
+  done
+  rm -rf "$scratch"
+fi

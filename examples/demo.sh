@@ -19,3 +19,9 @@ echo "scenelift: examples/room.old -> $out/room.scene ($(wc -l < "$out/room.scen
 # The room names hills.hf in a heightfield statement.
 "$build/elevmap/elevmap" < "$here/hill.txt" > "$out/hills.hf"
 echo "elevmap:   examples/hill.txt -> $out/hills.hf ($(wc -c < "$out/hills.hf") bytes, $(($(wc -l < "$here/hill.txt") - 1)) heights)"
+
+# A 16-bit PNG height map through GDAL, when the importer was built.
+if [ -x "$build/hfimport/hfimport" ]; then
+  "$build/hfimport/hfimport" --quiet --scale 0.001 "$here/hill.png" > "$out/hill.hf"
+  echo "hfimport:  examples/hill.png -> $out/hill.hf ($(wc -c < "$out/hill.hf") bytes, heights up to 60)"
+fi

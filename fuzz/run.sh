@@ -50,3 +50,22 @@ run_target facetor/fuzz_facetor \
   "$(seed_dir facetor "$root"/fuzz/seeds/facetor/*)"
 run_target elevmap/fuzz_elevmap \
   "$(seed_dir elevmap "$root"/tests/cases/elevmap/*/stdin)"
+
+# hfimport's seeds: the golden cases' rasters behind the three bytes that
+# choose format and options (see hfimport/fuzz_hfimport.cc).
+hfimport_seeds() {
+  dir=$build/seeds/hfimport
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  n=0
+  for f in "$root"/tests/cases/hfimport/*/*; do
+    case $f in
+      *.tif) k=000 ;; *.png) k=001 ;; *.pgm) k=002 ;; *.asc) k=003 ;;
+      *) continue ;;
+    esac
+    n=$((n + 1))
+    { printf "\\$k\\001\\000"; cat "$f"; } > "$dir/seed$n"
+  done
+  echo "$dir"
+}
+run_target hfimport/fuzz_hfimport "$(hfimport_seeds)"
