@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -30,11 +31,18 @@ Result run(const std::vector<std::string>& args) {
   return result;
 }
 
-std::string make_folder() {
-  char pattern[] = "/tmp/facetor_test_XXXXXX";
-  const char* folder = mkdtemp(pattern);
-  return folder != nullptr ? folder : "";
-}
+// A fresh folder under $TMPDIR (inside the build tree under ctest), removed
+// with everything in it when the test ends.
+struct TempFolder {
+  std::string path;
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "facetor_test_XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~TempFolder() {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+};
 
 void write_file(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -52,7 +60,8 @@ TEST(RunFacetor, WrongArgumentCountsGiveUsage) {
 }
 
 TEST(RunFacetor, MissingGeometryFileNamesTheComposedName) {
-  std::string folder = make_folder();
+  TempFolder temp;
+  const std::string& folder = temp.path;
   ASSERT_FALSE(folder.empty());
   Result r = run({folder + "/none"});
   EXPECT_EQ(r.status, 3);
@@ -68,7 +77,8 @@ TEST(RunFacetor, BaseNameOfAnyLength) {
 }
 
 TEST(RunFacetor, ReadsTheThreeFilesOfTheBaseName) {
-  std::string folder = make_folder();
+  TempFolder temp;
+  const std::string& folder = temp.path;
   ASSERT_FALSE(folder.empty());
   std::string base = folder + "/m";
   write_file(base + ".geom", "3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n");
@@ -95,7 +105,8 @@ TEST(RunFacetor, ReadsTheThreeFilesOfTheBaseName) {
 }
 
 TEST(RunFacetor, UnreadableNormalFileIsReported) {
-  std::string folder = make_folder();
+  TempFolder temp;
+  const std::string& folder = temp.path;
   ASSERT_FALSE(folder.empty());
   write_file(folder + "/m.geom", "0 0 0\n");
   ASSERT_EQ(mkdir((folder + "/m.vnorm").c_str(), 0700), 0);
@@ -105,7 +116,8 @@ TEST(RunFacetor, UnreadableNormalFileIsReported) {
 }
 
 TEST(RunFacetor, WriteFailureOnOutput) {
-  std::string folder = make_folder();
+  TempFolder temp;
+  const std::string& folder = temp.path;
   ASSERT_FALSE(folder.empty());
   write_file(folder + "/m.geom", "1 1 0\n1 2 3\n1 1\n");
   std::FILE* full = std::fopen("/dev/full", "w");
