@@ -31,6 +31,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scene-converters)
 set(CPACK_PACKAGE_VENDOR "the scene converters authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Each component's description carries its own synopsis as its first line;
+# an empty summary keeps CPack from putting the project's in front of it.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
