@@ -60,6 +60,8 @@ elevmap turns an ASCII list of heights into a binary .hf height field.
 Each tool is a stream filter that reports failure through its exit status.")
 
 set(CPACK_DEBIAN_IMPORTERS_PACKAGE_NAME scene-importers)
+# meshimport's output is meant for scenelift.
+set(CPACK_DEBIAN_IMPORTERS_PACKAGE_RECOMMENDS scene-converters)
 set(CPACK_COMPONENT_IMPORTERS_DESCRIPTION
     "importers from common mesh and raster formats for the scene converters
 meshimport reads a mesh as OBJ, PLY, STL, OFF, glTF and the other formats the
