@@ -12,6 +12,13 @@ function(target_project_warnings)
   endforeach()
 endfunction()
 
+# For the code generators' own warnings (bison, re2c): fatal in the same
+# presets, shown elsewhere, so a newer bison or re2c cannot stop a user's build.
+set(GENERATOR_WERROR "")
+if(WARNINGS_AS_ERRORS)
+  set(GENERATOR_WERROR -Werror)
+endif()
+
 # Generated code: the skeletons define helpers a grammar or scanner may not
 # use and compare signed with unsigned; the text is not ours to change, so
 # these never fail the build. Warnings about our own action code still show.
