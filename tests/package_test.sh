@@ -19,9 +19,10 @@ check_versions() {
 }
 
 check_converters() {
-  for page in man1/facetor.1 man1/scenelift.1 man1/elevmap.1 man5/hf.5; do
-    [ -f "$root/usr/share/man/$page.gz" ] || { echo "package: missing manual page $page.gz"; exit 1; }
+  for program in facetor scenelift elevmap; do
+    [ -x "$root/usr/bin/$program" ] || { echo "package: missing $program"; exit 1; }
   done
+  [ -f "$root/usr/share/man/man5/hf.5.gz" ] || { echo "package: missing hf.5.gz"; exit 1; }
   bin=$root/usr/bin
   "$bin/facetor" "$here/examples/octahedron" > "$root/mesh.old"
   "$bin/scenelift" "$root/mesh.old" > "$root/mesh.scene"
@@ -33,17 +34,21 @@ check_converters() {
 for package in "$@"; do
   name=$(dpkg-deb -f "$package" Package)
   # lintian's own notes (running as root, …) go to stderr; tags to stdout.
-  # Status 1 means tags at error level, shown below; 2 or more, it failed.
+  # It also exits non-zero on error tags, so the tags are looked at first.
   status=0
   lintian --tag-display-limit 0 "$package" > "$root/lintian" 2> "$root/lintian.err" || status=$?
-  [ $status -le 1 ] || { cat "$root/lintian.err"; echo "package: lintian failed"; exit 1; }
   if grep -E '^(E|W):' "$root/lintian"; then
     echo "package: lintian reports errors or warnings for $(basename "$package")"
     exit 1
   fi
+  [ $status = 0 ] || { cat "$root/lintian.err"; echo "package: lintian failed"; exit 1; }
   rm -rf "${root:?}"/usr
   dpkg-deb -x "$package" "$root"
   [ -f "$root/usr/share/doc/$name/copyright" ] || { echo "package: $name has no copyright file"; exit 1; }
+  for program in "$root"/usr/bin/*; do
+    page=usr/share/man/man1/$(basename "$program").1.gz
+    [ -f "$root/$page" ] || { echo "package: $name lacks $page"; exit 1; }
+  done
   case $name in
     scene-converters) check_converters ;;
     scene-importers) check_versions ;;
