@@ -1,28 +1,50 @@
-# Front door over CMake. `make demo` and `make check` work on a fresh machine:
-# missing build tools are installed with apt-get first.
-PRESET   ?= release
-BUILD     = build/$(PRESET)
-APT_PKGS  = cmake ninja-build g++ clang bison re2c libgtest-dev libgmock-dev libclang-rt-14-dev dpkg-dev
-PREFIX   ?= /usr/local
+# Front door over CMake. Each target first checks for the tools it needs
+# (tools/deps.sh) and installs what is missing with apt-get where apt exists.
+PRESET       ?= release
+PREFIX       ?= /usr/local
+FUZZ_SECONDS ?= 600
+BUILD         = build/$(PRESET)
 
-.PHONY: all deps configure build demo check check-asan fuzz bench install package clean
+# Package timestamps come from the last commit, so two builds of one commit
+# give identical packages.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
+
+# What deps checks for; targets add to it. The importers are built by default.
+NEEDS = build importers
+ifneq ($(filter clang asan fuzz,$(PRESET)),)
+NEEDS += clang
+endif
+
+.PHONY: all help deps configure build demo check check-asan fuzz bench install uninstall \
+        package package-reproducible clean
 
 all: build
 
-# Installs whatever build tool is missing: directly as root, through sudo
-# otherwise, and says so plainly when neither is possible.
+help:
+	@echo "Targets:"
+	@echo "  demo        build, then run the programs on examples/ (programs in $(BUILD)/bin/)"
+	@echo "  build       build the PRESET (default target)"
+	@echo "  check       build, then run every test through ctest"
+	@echo "  check-asan  check under the address and undefined-behaviour sanitizers"
+	@echo "  fuzz        run each libFuzzer target for FUZZ_SECONDS"
+	@echo "  bench       time each program on generated inputs"
+	@echo "  install     install programs and manual pages under PREFIX"
+	@echo "  uninstall   remove what install installed"
+	@echo "  package     Debian packages in build/package/, installed into a temporary root,"
+	@echo "              run and checked with lintian"
+	@echo "  package-reproducible  build the packages twice and compare them byte for byte"
+	@echo "  deps        check for (and where apt exists, install) the tools the build needs"
+	@echo "  clean       remove build/ (builds, test and benchmark data)"
+	@echo "Variables:"
+	@echo "  PRESET=$(PRESET)   CMake preset: release, dev (warnings as errors), clang, asan, fuzz"
+	@echo "  PREFIX=$(PREFIX)   install prefix"
+	@echo "  FUZZ_SECONDS=$(FUZZ_SECONDS)   seconds per fuzz target"
+
 deps:
-	@missing=""; \
-	for p in $(APT_PKGS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  echo "installing:$$missing"; \
-	  if [ "$$(id -u)" = 0 ]; then SUDO=""; \
-	  elif command -v sudo >/dev/null 2>&1; then SUDO="sudo"; \
-	  else echo "error: need root or sudo to install:$$missing" >&2; exit 1; fi; \
-	  $$SUDO apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing >/dev/null || \
-	  { echo "error: apt-get could not install:$$missing" >&2; exit 1; }; \
-	fi
+	@sh tools/deps.sh $(NEEDS)
 
 configure: deps
 	@cmake --preset $(PRESET) >/dev/null
@@ -30,37 +52,48 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET)
 
+demo: build
+	@sh examples/demo.sh $(BUILD)
+
+check: NEEDS += test
 check: build
 	@ctest --preset $(PRESET)
 
 check-asan:
 	@$(MAKE) --no-print-directory check PRESET=asan
 
-# Each libFuzzer target for FUZZ_SECONDS (default 600) seconds.
-FUZZ_SECONDS ?= 600
+fuzz: NEEDS += clang
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
 	@sh fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
-# Times each tool on generated inputs (release build).
+# Generated inputs stay in build/release/bench/data/.
 bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release --target all bench_tools
 	@sh bench/run.sh build/release
 
-# Installs the programs and manual pages under PREFIX (default /usr/local).
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Builds the Debian package, then installs it into a temporary root and runs
-# each tool from there.
-package: build
-	@cd $(BUILD) && cpack >/dev/null && ls *.deb
-	@sh tests/package_test.sh $(BUILD)/scene-converters_*.deb
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	@xargs -d '\n' rm -fv < $(BUILD)/install_manifest.txt
+	@rm -f $(BUILD)/install_manifest.txt
 
-demo: build
-	@sh examples/demo.sh $(BUILD)
+# The packages build with their own preset (-O2, hardened, no tests).
+package: NEEDS += package
+package: deps
+	@cmake --preset package >/dev/null
+	@cmake --build --preset package
+	@rm -f build/package/*.deb
+	@cd build/package && cpack >/dev/null
+	@sh tests/package_test.sh build/package/*.deb
+
+package-reproducible: NEEDS += package
+package-reproducible: deps
+	@sh tests/reproducible_test.sh
 
 clean:
 	rm -rf build

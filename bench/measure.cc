@@ -1,5 +1,5 @@
 // Runs a command several times with standard input from a file and standard
-// output to /dev/null; prints input and output size, the median wall time,
+// output to /dev/null (or MEASURE_STDOUT); prints input and output size, the median wall time,
 // throughput and the peak resident memory.
 //   measure RUNS INPUT_FILE_OR_- BYTES_FOR_RATE(in|out) LABEL -- COMMAND...
 
@@ -32,7 +32,10 @@ Run run_once(const char* input, char** command, bool count_output) {
   pid_t child = fork();
   if (child == 0) {
     int in = std::strcmp(input, "-") == 0 ? open("/dev/null", O_RDONLY) : open(input, O_RDONLY);
-    int out = count_output ? pipe_fds[1] : open("/dev/null", O_WRONLY);
+    // MEASURE_STDOUT: a file for standard output, to time writing a file
+    // as a tool that only writes files does.
+    const char* sink = std::getenv("MEASURE_STDOUT") ? std::getenv("MEASURE_STDOUT") : "/dev/null";
+    int out = count_output ? pipe_fds[1] : open(sink, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);
     if (count_output) close(pipe_fds[0]);
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
   if (input_bytes == 0 && std::strcmp(input, "-") != 0 && stat(input, &info) == 0) input_bytes = info.st_size;
 
   long long output_bytes = run_once(input, command, true).output_bytes;
+  // MEASURE_OUTPUT_BYTES: the size of what a tool wrote to a file of its own.
+  if (std::getenv("MEASURE_OUTPUT_BYTES")) output_bytes = std::atoll(std::getenv("MEASURE_OUTPUT_BYTES"));
   std::vector<double> times;
   long peak_kb = 0;
   for (int i = 0; i < runs; ++i) {

@@ -1,13 +1,13 @@
 #!/bin/sh
 # Builds nothing: expects the release build in BUILD_DIR (with bench_tools).
-# Generates the inputs once into bench/data/ (outside git), then times each
-# tool five times with output to /dev/null.
+# Generates the inputs once into BUILD_DIR/bench/data/ (removed by make
+# clean), then times each tool five times with output to /dev/null.
 #   run.sh BUILD_DIR
 set -e
 build=$1
-here=$(cd "$(dirname "$0")" && pwd)
-data=$here/data
+here=$(dirname "$0")
 tools=$build/bench
+data=$tools/data
 mkdir -p "$data"
 
 [ -s "$data/scene.old" ] || { echo "generating scene.old"; "$tools/gen_scene" 100 > "$data/scene.old"; }
@@ -15,7 +15,32 @@ mkdir -p "$data"
 [ -s "$data/heights.txt" ] || { echo "generating heights.txt"; "$tools/gen_heights" 4097 > "$data/heights.txt"; }
 
 mesh_bytes=$(cat "$data/mesh.geom" "$data/mesh.vnorm" "$data/mesh.ipcol" | wc -c)
-"$tools/measure" 5 "$data/scene.old" in scenelift -- "$build/scenelift/scenelift"
-MEASURE_INPUT_BYTES=$mesh_bytes "$tools/measure" 5 - out "facetor" -- "$build/facetor/facetor" "$data/mesh"
-MEASURE_INPUT_BYTES=$mesh_bytes "$tools/measure" 5 - out "facetor reversed" -- "$build/facetor/facetor" "$data/mesh" r
-"$tools/measure" 5 "$data/heights.txt" in elevmap -- "$build/elevmap/elevmap"
+"$tools/measure" 5 "$data/scene.old" in scenelift -- "$build/bin/scenelift"
+MEASURE_INPUT_BYTES=$mesh_bytes "$tools/measure" 5 - out "facetor" -- "$build/bin/facetor" "$data/mesh"
+MEASURE_INPUT_BYTES=$mesh_bytes "$tools/measure" 5 - out "facetor reversed" -- "$build/bin/facetor" "$data/mesh" r
+"$tools/measure" 5 "$data/heights.txt" in elevmap -- "$build/bin/elevmap"
+
+# hfimport beside gdal_translate -of ENVI (the same 4-byte floats, raw) on an
+# 8193 x 8193 float32 GeoTIFF and a 16-bit PNG of it, when hfimport is built.
+# Both write a file on tmpfs (BENCH_SCRATCH, default /dev/shm), so that
+# neither is timed against a disk. A run on the small example PNG gives the
+# memory that GDAL itself takes, for comparison.
+if [ -x "$build/bin/hfimport" ] && command -v gdal_translate >/dev/null 2>&1; then
+  if [ ! -s "$data/terrain.tif" ] || [ ! -s "$data/terrain.png" ]; then
+    echo "generating terrain.tif, terrain.png (the PNG takes a minute)"
+    "$tools/gen_raster" 8193 "$data/terrain.tif" "$data/terrain.png"
+  fi
+  scratch=${BENCH_SCRATCH:-/dev/shm}/hfimport-bench.$$
+  mkdir -p "$scratch"
+  "$tools/measure" 5 - out "hfimport small png" -- "$build/bin/hfimport" --quiet "$here/../examples/hill.png"
+  for kind in tif png; do
+    raster=$data/terrain.$kind
+    export MEASURE_INPUT_BYTES=$(wc -c < "$raster")
+    MEASURE_STDOUT=$scratch/out.hf "$tools/measure" 5 - out "hfimport $kind" -- \
+      "$build/bin/hfimport" --quiet "$raster"
+    MEASURE_OUTPUT_BYTES=$((4 * 8193 * 8193)) "$tools/measure" 5 - out "gdal_translate $kind" -- \
+      gdal_translate -q -of ENVI -ot Float32 "$raster" "$scratch/out.envi"
+    unset MEASURE_INPUT_BYTES
+  done
+  rm -rf "$scratch"
+fi

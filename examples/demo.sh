@@ -8,14 +8,20 @@ out=$build/demo
 mkdir -p "$out"
 
 # A mesh goes through both converters: OFF files -> older syntax -> current syntax.
-"$build/facetor/facetor" "$here/octahedron" > "$out/octahedron.old"
-"$build/scenelift/scenelift" "$out/octahedron.old" > "$out/octahedron.scene"
+"$build/bin/facetor" "$here/octahedron" > "$out/octahedron.old"
+"$build/bin/scenelift" "$out/octahedron.old" > "$out/octahedron.scene"
 echo "facetor:   examples/octahedron.{geom,vnorm,ipcol} -> $out/octahedron.old ($(wc -l < "$out/octahedron.old") lines)"
 echo "scenelift: $out/octahedron.old -> $out/octahedron.scene"
 
-"$build/scenelift/scenelift" "$here/room.old" > "$out/room.scene"
+"$build/bin/scenelift" "$here/room.old" > "$out/room.scene"
 echo "scenelift: examples/room.old -> $out/room.scene ($(wc -l < "$out/room.scene") lines)"
 
 # The room names hills.hf in a heightfield statement.
-"$build/elevmap/elevmap" < "$here/hill.txt" > "$out/hills.hf"
+"$build/bin/elevmap" < "$here/hill.txt" > "$out/hills.hf"
 echo "elevmap:   examples/hill.txt -> $out/hills.hf ($(wc -c < "$out/hills.hf") bytes, $(($(wc -l < "$here/hill.txt") - 1)) heights)"
+
+# A 16-bit PNG height map through GDAL, when the importer was built.
+if [ -x "$build/bin/hfimport" ]; then
+  "$build/bin/hfimport" --quiet --scale 0.001 "$here/hill.png" > "$out/hill.hf"
+  echo "hfimport:  examples/hill.png -> $out/hill.hf ($(wc -c < "$out/hill.hf") bytes, heights up to 60)"
+fi

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
@@ -23,11 +24,18 @@ RunResult run(const std::vector<std::string>& args) {
   return run_capturing([&](std::FILE* out, std::FILE* err) { return run_facetor(args, out, err); });
 }
 
-std::string make_folder() {
-  char pattern[] = "/tmp/facetor_test_XXXXXX";
-  const char* folder = mkdtemp(pattern);
-  return folder != nullptr ? folder : "";
-}
+// A fresh folder under $TMPDIR (inside the build tree under ctest), removed
+// with everything in it when the test ends.
+struct TempFolder {
+  std::string path;
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "facetor_test_XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~TempFolder() {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+};
 
 void write_file(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -45,7 +53,8 @@ TEST(RunFacetor, WrongArgumentCountsGiveUsage) {
 }
 
 TEST(RunFacetor, MissingGeometryFileNamesTheComposedName) {
-  std::string folder = make_folder();
+  TempFolder temp;
+  const std::string& folder = temp.path;
   ASSERT_FALSE(folder.empty());
   RunResult r = run({folder + "/none"});
   EXPECT_EQ(r.status, 3);
@@ -61,7 +70,8 @@ TEST(RunFacetor, BaseNameOfAnyLength) {
 }
 
 TEST(RunFacetor, ReadsTheThreeFilesOfTheBaseName) {
-  std::string folder = make_folder();
+  TempFolder temp;
+  const std::string& folder = temp.path;
   ASSERT_FALSE(folder.empty());
   std::string base = folder + "/m";
   write_file(base + ".geom", "3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n");
@@ -108,7 +118,8 @@ TEST(RunFacetor, HelpAndVersionOnStandardOutput) {
 // before anything is written. (Tests run as root, who may open any file,
 // so the cases are a folder, a link that loops and a name too long.)
 TEST(RunFacetor, OptionalFileThatCannotBeReadStopsTheRun) {
-  std::string folder = make_folder();
+  TempFolder temp;
+  const std::string& folder = temp.path;
   ASSERT_FALSE(folder.empty());
   const std::string mesh = "3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n";
   struct Case {
@@ -145,7 +156,8 @@ TEST(RunFacetor, OptionalFileThatCannotBeReadStopsTheRun) {
 }
 
 TEST(RunFacetor, OptionalFilesThatDoNotExistAreLeftOut) {
-  std::string folder = make_folder();
+  TempFolder temp;
+  const std::string& folder = temp.path;
   ASSERT_FALSE(folder.empty());
   write_file(folder + "/m.geom", "1 1 0\n1 2 3\n1 1\n");
   // A link to nothing names no file either.
@@ -160,7 +172,8 @@ TEST(RunFacetor, OptionalFilesThatDoNotExistAreLeftOut) {
 // while facetor waits for more, and a bad polygon stops it at once, while
 // the writer still holds the pipe open.
 TEST(RunFacetor, StreamsFromAPipeAndStopsAtABadPolygon) {
-  std::string folder = make_folder();
+  TempFolder temp;
+  const std::string& folder = temp.path;
   ASSERT_FALSE(folder.empty());
   std::string fifo = folder + "/m.geom";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -190,7 +203,8 @@ TEST(RunFacetor, StreamsFromAPipeAndStopsAtABadPolygon) {
 }
 
 TEST(RunFacetor, WriteFailureOnOutput) {
-  std::string folder = make_folder();
+  TempFolder temp;
+  const std::string& folder = temp.path;
   ASSERT_FALSE(folder.empty());
   write_file(folder + "/m.geom", "1 1 0\n1 2 3\n1 1\n");
   StreamHandle full = open_stream("/dev/full", "w");

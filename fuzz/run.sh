@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs every libFuzzer target for SECONDS each (default 600).
 #   run.sh BUILD_DIR [SECONDS]
-# New corpus entries go to BUILD_DIR/corpus/<target>, outside git; the
-# golden cases, examples and fuzz/seeds/ are the seeds.
+# New corpus entries go to BUILD_DIR/corpus/<target>, outside git; the seeds
+# are fuzz/seeds/, the golden cases' inputs and the examples.
 set -e
 build=$1
 seconds=${2:-600}
@@ -26,8 +26,7 @@ run_target() {  # target seed-dir [extra libFuzzer flags]
   target=$1
   seeds=$2
   shift 2
-  binary=$build/$target
-  target=$(basename "$target")
+  binary=$build/fuzz/$target
   [ -x "$binary" ] || { echo "fuzz: $target not built, skipped"; return 0; }
   corpus=$build/corpus/$target
   mkdir -p "$corpus"
@@ -42,11 +41,30 @@ run_target() {  # target seed-dir [extra libFuzzer flags]
   echo "fuzz: $target ran $runs inputs without a finding"
 }
 
-run_target scenelift/fuzz_scenelift \
+run_target fuzz_scenelift \
   "$(seed_dir scenelift "$root"/tests/cases/scenelift/*/stdin "$root"/examples/*.old \
     "$root"/fuzz/seeds/scenelift/*)" \
   -dict="$root/fuzz/scenelift.dict"
-run_target facetor/fuzz_facetor \
+run_target fuzz_facetor \
   "$(seed_dir facetor "$root"/fuzz/seeds/facetor/*)"
-run_target elevmap/fuzz_elevmap \
+run_target fuzz_elevmap \
   "$(seed_dir elevmap "$root"/tests/cases/elevmap/*/stdin)"
+
+# hfimport's seeds: the golden cases' rasters behind the three bytes that
+# choose format and options (see hfimport/fuzz_hfimport.cc).
+hfimport_seeds() {
+  dir=$build/seeds/hfimport
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  n=0
+  for f in "$root"/tests/cases/hfimport/*/*; do
+    case $f in
+      *.tif) k=000 ;; *.png) k=001 ;; *.pgm) k=002 ;; *.asc) k=003 ;;
+      *) continue ;;
+    esac
+    n=$((n + 1))
+    { printf "\\$k\\001\\000"; cat "$f"; } > "$dir/seed$n"
+  done
+  echo "$dir"
+}
+run_target fuzz_hfimport "$(hfimport_seeds)"

@@ -1,19 +1,57 @@
 #!/bin/sh
-# Installs a built package into a temporary root and runs each tool there.
-#   package_test.sh PACKAGE.deb
-set -e
-package=$1
+# Checks built Debian packages: lintian reports no error and no warning,
+# and each package, unpacked into a temporary root, has its manual pages and
+# runs its programs.
+#   package_test.sh PACKAGE.deb...
+set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-dpkg-deb -x "$package" "$root"
-bin=$root/usr/bin
-for page in man1/facetor.1 man1/scenelift.1 man1/elevmap.1 man5/hf.5; do
-  [ -f "$root/usr/share/man/$page" ] || { echo "package: missing manual page $page"; exit 1; }
+
+# Every program in the package prints its name, version and the licence.
+check_versions() {
+  for program in "$root"/usr/bin/*; do
+    name=$(basename "$program")
+    "$program" --version > "$root/version" || { echo "package: $name --version failed"; exit 1; }
+    grep -q "^$name " "$root/version" && grep -q "MIT" "$root/version" ||
+      { echo "package: $name --version lacks its name or the licence"; exit 1; }
+  done
+}
+
+check_converters() {
+  for program in facetor scenelift elevmap; do
+    [ -x "$root/usr/bin/$program" ] || { echo "package: missing $program"; exit 1; }
+  done
+  [ -f "$root/usr/share/man/man5/hf.5.gz" ] || { echo "package: missing hf.5.gz"; exit 1; }
+  bin=$root/usr/bin
+  "$bin/facetor" "$here/examples/octahedron" > "$root/mesh.old"
+  "$bin/scenelift" "$root/mesh.old" > "$root/mesh.scene"
+  grep -q '^triangle poly_surf0 ' "$root/mesh.scene"
+  "$bin/elevmap" < "$here/examples/hill.txt" > "$root/hill.hf"
+  [ "$(wc -c < "$root/hill.hf")" -eq 328 ]
+}
+
+for package in "$@"; do
+  name=$(dpkg-deb -f "$package" Package)
+  # lintian's own notes (running as root, …) go to stderr; tags to stdout.
+  # It also exits non-zero on error tags, so the tags are looked at first.
+  status=0
+  lintian --tag-display-limit 0 "$package" > "$root/lintian" 2> "$root/lintian.err" || status=$?
+  if grep -E '^(E|W):' "$root/lintian"; then
+    echo "package: lintian reports errors or warnings for $(basename "$package")"
+    exit 1
+  fi
+  [ $status = 0 ] || { cat "$root/lintian.err"; echo "package: lintian failed"; exit 1; }
+  rm -rf "${root:?}"/usr
+  dpkg-deb -x "$package" "$root"
+  [ -f "$root/usr/share/doc/$name/copyright" ] || { echo "package: $name has no copyright file"; exit 1; }
+  for program in "$root"/usr/bin/*; do
+    page=usr/share/man/man1/$(basename "$program").1.gz
+    [ -f "$root/$page" ] || { echo "package: $name lacks $page"; exit 1; }
+  done
+  case $name in
+    scene-converters) check_converters ;;
+    scene-importers) check_versions ;;
+  esac
+  echo "package: $(basename "$package") is lintian-clean, installs and runs"
 done
-"$bin/facetor" "$here/examples/octahedron" > "$root/mesh.old"
-"$bin/scenelift" "$root/mesh.old" > "$root/mesh.scene"
-grep -q '^triangle poly_surf0 ' "$root/mesh.scene"
-"$bin/elevmap" < "$here/examples/hill.txt" > "$root/hill.hf"
-[ "$(wc -c < "$root/hill.hf")" -eq 328 ]
-echo "package: $(basename "$package") installs and its three tools run"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs every golden case of one program and compares stdout, stderr and the
-# exit status byte for byte.
+# Runs golden cases of one program and compares stdout, stderr and the exit
+# status byte for byte.
 #
-#   run_cases.sh PROGRAM_BINARY CASES_DIR
+#   run_cases.sh PROGRAM_BINARY CASE_DIR...
+#   e.g. tests/run_cases.sh build/release/bin/elevmap tests/cases/elevmap/*/
+# (ctest runs each case as its own test, named PROGRAM/CASE.)
 #
 # A case is a folder holding:
 #   args    optional; one argument per line (an empty line is an empty argument)
@@ -11,18 +13,19 @@
 #   stderr  optional; expected error stream (absent: must be empty)
 #   status  optional; expected exit status (absent: 0)
 # The program runs with the case folder as working directory, so other files
-# there (input files named by the arguments) can be opened.
+# there (input files named by the arguments) can be opened. What it writes
+# goes to a folder under $TMPDIR that is removed at the end.
 set -u
 program=$(realpath "$1")
-cases=$(realpath "$2")
+shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 passed=0
 failed=0
-for dir in "$cases"/*/; do
-  dir=${dir%/}
-  name=$(basename "$dir")
+for dir in "$@"; do
+  dir=$(realpath "$dir")
+  name=$(basename "$(dirname "$dir")")/$(basename "$dir")
   args=()
   if [ -f "$dir/args" ]; then
     mapfile -t args < "$dir/args"
@@ -49,5 +52,5 @@ for dir in "$cases"/*/; do
   fi
   if [ $ok = 1 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 done
-echo "$(basename "$cases"): $passed passed, $failed failed"
-[ $failed = 0 ]
+[ $# -gt 1 ] && echo "$passed passed, $failed failed"
+[ $failed = 0 ] && [ $# -gt 0 ]

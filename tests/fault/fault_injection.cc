@@ -1,5 +1,5 @@
 // The counters, the replaced operator new family and the link-time wrappers
-// of open, fopen and read (-Wl,--wrap=SYMBOL sends the program's calls of
+// of open, fopen and read (and __read_chk, read in a fortified build) (-Wl,--wrap=SYMBOL sends the program's calls of
 // SYMBOL to __wrap_SYMBOL; __real_SYMBOL is the C library's).
 #include "fault_injection.h"
 
@@ -120,6 +120,7 @@ extern "C" {
 int __real_open(const char* path, int flags, ...);
 std::FILE* __real_fopen(const char* path, const char* mode);
 ssize_t __real_read(int fd, void* buffer, std::size_t size);
+ssize_t __real___read_chk(int fd, void* buffer, std::size_t size, std::size_t buffer_size);
 
 int __wrap_open(const char* path, int flags, ...) {
   mode_t mode = 0;
@@ -152,6 +153,17 @@ ssize_t __wrap_read(int fd, void* buffer, std::size_t size) {
   if (state.armed && state.read_piece_limit > 0 && size > state.read_piece_limit)
     size = state.read_piece_limit;
   return __real_read(fd, buffer, size);
+}
+
+// What a fortified build calls where it knows the buffer's size.
+ssize_t __wrap___read_chk(int fd, void* buffer, std::size_t size, std::size_t buffer_size) {
+  if (fault_now(FaultKind::read)) {
+    errno = EIO;
+    return -1;
+  }
+  if (state.armed && state.read_piece_limit > 0 && size > state.read_piece_limit)
+    size = state.read_piece_limit;
+  return __real___read_chk(fd, buffer, size, buffer_size);
 }
 
 }  // extern "C"

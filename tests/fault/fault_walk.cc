@@ -96,6 +96,10 @@ void expect_sound_under_every_fault(const std::string& program, const ProgramRun
 
   FaultWalk walk = walk_every_fault(run, endings);
   set_read_piece_limit(0);
+  // Every program allocates, reads its input and writes its output; a
+  // count of 0 would mean the calls went past the injection unseen.
+  for (FaultKind kind : {FaultKind::allocation, FaultKind::read, FaultKind::write})
+    EXPECT_GT(walk.tried[static_cast<std::size_t>(kind)], 0) << fault_kind_name(kind);
 
   std::string summary = program + ": faults tried:";
   for (FaultKind kind : kAllFaultKinds) {

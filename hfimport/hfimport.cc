@@ -1,0 +1,189 @@
+#include "hfimport.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "hf_output.h"
+#include "options.h"
+#include "progress.h"
+#include "raster_input.h"
+#include "version.h"
+
+namespace {
+
+bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+// The shortest text that reads back as the same float.
+std::string float_text(float value) {
+  char text[32];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+// Turns values into heights: height = value * scale + offset, nodata cells
+// given the fill height. With scale 1 and offset 0 the value is taken as it
+// is, so that a negative zero stays negative.
+struct HeightRule {
+  bool transform = false;
+  double scale = 1;
+  double offset = 0;
+  bool fill = false;  // the band has a nodata value
+  float fill_height = 0;
+};
+
+HeightRule make_height_rule(const ImportOptions& options, const RasterSource& source) {
+  HeightRule rule;
+  rule.transform = options.scale != 1 || options.offset != 0;
+  rule.scale = options.scale;
+  rule.offset = options.offset;
+  rule.fill = source.has_nodata;
+  if (!rule.fill) {
+    return rule;
+  }
+  if (options.has_nodata_fill) {
+    rule.fill_height = static_cast<float>(options.nodata_fill);
+    return rule;
+  }
+  double lowest = 0;
+  double highest = 0;
+  valid_value_range(source, lowest, highest);
+  // A negative scale turns the highest value into the lowest height.
+  double value = options.scale < 0 ? highest : lowest;
+  rule.fill_height = rule.transform ? static_cast<float>(value * rule.scale + rule.offset)
+                                    : static_cast<float>(value);
+  return rule;
+}
+
+// Converts `count` values of one row into heights. Returns how many cells
+// were filled.
+std::int64_t convert_row(const RasterSource& source, const HeightRule& rule, const double* values,
+                         std::size_t count, float* heights) {
+  std::int64_t filled = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    double value = values[k];
+    if (rule.fill && is_nodata(source, value)) {
+      heights[k] = rule.fill_height;
+      ++filled;
+    } else if (rule.transform) {
+      heights[k] = static_cast<float>(value * rule.scale + rule.offset);
+    } else {
+      heights[k] = static_cast<float>(value);
+    }
+  }
+  return filled;
+}
+
+// Reads, converts and writes the whole grid, a strip of rows at a time,
+// top to bottom. Flipping, each strip's rows are written in reverse order,
+// and the strip goes where it belongs in the file when the output is a
+// file; into a pipe the strips are read bottom to top instead, which a
+// format that only decodes forwards (PNG) pays for with a decode per strip.
+// Returns the number of filled cells.
+std::int64_t import_heights(const RasterSource& source, const ImportOptions& options,
+                            const HeightRule& rule, HfOutput& output, TermProgress& progress) {
+  const std::size_t grid = static_cast<std::size_t>(source.grid_size);
+  const int strip_rows = rows_per_strip(source);
+  std::vector<double> values(grid * strip_rows);
+  std::vector<float> heights(grid);
+  const int strip_count = (source.grid_size + strip_rows - 1) / strip_rows;
+  const bool place_strips = options.flip && can_move(output);
+  const bool strips_upwards = options.flip && !place_strips;
+  std::int64_t filled = 0;
+  put_grid_size(output, source.grid_size);
+  show_progress(progress, 0);
+  for (int strip = 0; strip < strip_count; ++strip) {
+    int which = strips_upwards ? strip_count - 1 - strip : strip;
+    int first_row = which * strip_rows;
+    int rows = std::min(strip_rows, source.grid_size - first_row);
+    read_rows(source, first_row, rows, values.data());
+    if (place_strips) {
+      long long rows_below = source.grid_size - first_row - rows;
+      move_to(output, 4 + 4 * static_cast<long long>(grid) * rows_below);
+    }
+    for (int r = 0; r < rows; ++r) {
+      int row = options.flip ? rows - 1 - r : r;
+      filled += convert_row(source, rule, values.data() + grid * row, grid, heights.data());
+      put_heights(output, heights.data(), grid);
+    }
+    show_progress(progress, static_cast<double>(strip + 1) / strip_count);
+  }
+  if (place_strips) {
+    move_to(output, 4 + 4 * static_cast<long long>(grid) * grid);  // the end, for whoever writes on
+  }
+  finish_hf_output(output);
+  return filled;
+}
+
+void report_write_error(std::FILE* err, int error_number) {
+  std::fprintf(err, "hfimport: write: %s\n", std::strerror(error_number));
+}
+
+int show_text(const char* text, std::FILE* out, std::FILE* err) {
+  std::fputs(text, out);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    report_write_error(err, errno);
+    return hfimport_failed;
+  }
+  return hfimport_ok;
+}
+
+int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) {
+  if (is_terminal(out)) {
+    std::fputs("hfimport: standard output is a terminal; the height field is binary, "
+               "redirect it to a file (hfimport RASTER > out.hf)\n",
+               err);
+    return hfimport_usage_error;
+  }
+  prepare_gdal();
+  TermProgress progress;
+  if (!options.quiet && is_terminal(err)) {
+    progress.stream = err;
+  }
+  HfOutput output = make_hf_output(out);
+  try {
+    RasterSource source = open_raster(options);
+    HeightRule rule = make_height_rule(options, source);
+    std::int64_t filled = import_heights(source, options, rule, output, progress);
+    if (filled > 0) {
+      std::fprintf(err, "hfimport: %s: %lld nodata %s filled with %s\n", options.raster.c_str(),
+                   static_cast<long long>(filled), filled == 1 ? "cell" : "cells",
+                   float_text(rule.fill_height).c_str());
+    }
+    return hfimport_ok;
+  } catch (const RasterFailure& failure) {
+    // Heights converted before a read failed stay written. A write that
+    // fails now as well is not reported on top of the first failure.
+    try {
+      finish_hf_output(output);
+    } catch (const HfWriteError&) {
+    }
+    end_progress_line(progress);
+    std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), failure.reason.c_str());
+    return hfimport_failed;
+  } catch (const HfWriteError& failure) {
+    end_progress_line(progress);
+    report_write_error(err, failure.error_number);
+    return hfimport_failed;
+  }
+}
+
+}  // namespace
+
+int run_hfimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  Command command = parse_command_line(args);
+  switch (command.kind) {
+    case CommandKind::help:
+      return show_text(help_text, out, err);
+    case CommandKind::version:
+      return show_text("hfimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT, out, err);
+    case CommandKind::usage_error:
+      std::fprintf(err, "hfimport: %s\n%s", command.problem.c_str(), usage_line);
+      return hfimport_usage_error;
+    case CommandKind::import:
+      break;
+  }
+  return import_raster(command.options, out, err);
+}

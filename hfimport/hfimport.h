@@ -1,0 +1,16 @@
+// The height-field importer: one band of a raster that GDAL reads in, the
+// binary .hf file out.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Exit statuses.
+constexpr int hfimport_ok = 0;
+constexpr int hfimport_failed = 1;       // raster unusable, or a failed write
+constexpr int hfimport_usage_error = 2;  // bad command line, or a terminal as output
+
+// One whole run. `args` are the command-line arguments after the program
+// name; the .hf file goes to `out`, messages and progress to `err`.
+int run_hfimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);

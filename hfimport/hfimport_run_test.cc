@@ -1,0 +1,264 @@
+// Whole runs in-process on rasters made here through GDAL (in its in-memory
+// file system) or taken from the golden cases: reading in strips, flipping,
+// SRTM tiles, failed writes and a terminal as output. Small exact cases
+// are golden cases under tests/cases/hfimport.
+#include "hfimport.h"
+
+#include <cpl_vsi.h>
+#include <gdal.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+RunResult run_to(const std::vector<std::string>& args, std::FILE* out) {
+  OwnedFile err = temporary_file();
+  int status = run_hfimport(args, out, err.get());
+  return {status, "", whole_file(err.get())};
+}
+
+RunResult run(const std::vector<std::string>& args) {
+  OwnedFile out = temporary_file();
+  RunResult result = run_to(args, out.get());
+  result.out = whole_file(out.get());
+  return result;
+}
+
+// The run with a pipe as output, which cannot be written out of order.
+RunResult run_into_pipe(const std::vector<std::string>& args) {
+  int ends[2] = {-1, -1};
+  if (pipe(ends) != 0) return {-1, "", "no pipe"};
+  std::string received;
+  std::thread reader([&received, from = ends[0]] {
+    char chunk[65536];
+    ssize_t got = 0;
+    while ((got = read(from, chunk, sizeof chunk)) > 0) received.append(chunk, got);
+    close(from);
+  });
+  OwnedFile out(fdopen(ends[1], "w"));
+  RunResult result = run_to(args, out.get());
+  out.reset();  // the reader sees the end
+  reader.join();
+  result.out = received;
+  return result;
+}
+
+// A one-band raster of `width` x `height` cells of `value(x, y)`, written by
+// `driver` to `path` (a /vsimem/ path keeps it in memory).
+void make_raster(const std::string& path, const char* driver, int width, int height, GDALDataType type,
+                 const std::function<double(int, int)>& value, const double* geo_transform = nullptr) {
+  if (GDALGetDriverCount() == 0) GDALAllRegister();
+  GDALDatasetH memory = GDALCreate(GDALGetDriverByName("MEM"), "", width, height, 1, type, nullptr);
+  GDALRasterBandH band = GDALGetRasterBand(memory, 1);
+  std::vector<double> row(width);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) row[x] = value(x, y);
+    ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, y, width, 1, row.data(), width, 1, GDT_Float64, 0, 0), CE_None);
+  }
+  if (geo_transform != nullptr) GDALSetGeoTransform(memory, const_cast<double*>(geo_transform));
+  GDALDatasetH copy = GDALCreateCopy(GDALGetDriverByName(driver), path.c_str(), memory, FALSE, nullptr,
+                                     nullptr, nullptr);
+  ASSERT_NE(copy, nullptr) << CPLGetLastErrorMsg();
+  GDALClose(copy);
+  GDALClose(memory);
+}
+
+double wave(int x, int y) { return 100 * std::sin(x / 37.0) * std::cos(y / 23.0) + 0.001 * x; }
+
+// The grid as one GDAL read of the whole raster, resampled to size x size.
+std::vector<float> whole_read(const std::string& path, int size, GDALRIOResampleAlg resampling) {
+  GDALDatasetH dataset = GDALOpen(path.c_str(), GA_ReadOnly);
+  GDALRasterIOExtraArg extra;
+  INIT_RASTERIO_EXTRA_ARG(extra);
+  extra.eResampleAlg = resampling;
+  std::vector<double> values(static_cast<std::size_t>(size) * size);
+  EXPECT_EQ(GDALRasterIOEx(GDALGetRasterBand(dataset, 1), GF_Read, 0, 0, GDALGetRasterXSize(dataset),
+                           GDALGetRasterYSize(dataset), values.data(), size, size, GDT_Float64, 0, 0, &extra),
+            CE_None);
+  GDALClose(dataset);
+  return std::vector<float>(values.begin(), values.end());
+}
+
+std::vector<float> flipped(const std::vector<float>& heights, int size) {
+  std::vector<float> rows;
+  for (int y = size - 1; y >= 0; --y) {
+    rows.insert(rows.end(), heights.begin() + y * size, heights.begin() + (y + 1) * size);
+  }
+  return rows;
+}
+
+TEST(HfimportRun, ResamplingStripByStripMatchesOneWholeRead) {
+  const std::string path = "/vsimem/hfimport_test_wave.tif";
+  make_raster(path, "GTiff", 700, 500, GDT_Float32, wave);
+  struct Row {
+    const char* name;
+    GDALRIOResampleAlg gdal;
+  };
+  for (Row row : {Row{"nearest", GRIORA_NearestNeighbour}, Row{"bilinear", GRIORA_Bilinear},
+                  Row{"cubic", GRIORA_Cubic}, Row{"average", GRIORA_Average}}) {
+    for (int size : {512, 1000, 97}) {  // 512 and 1000 take several strips
+      std::vector<float> expected = whole_read(path, size, row.gdal);
+      RunResult result = run({"--resample", row.name, "--size", std::to_string(size), path});
+      ASSERT_EQ(result.status, 0) << result.err;
+      ASSERT_EQ(hf_grid_size(result.out), size);
+      EXPECT_EQ(hf_heights(result.out), expected) << row.name << " to " << size;
+      RunResult flip = run({"--flip", "--resample", row.name, "--size", std::to_string(size), path});
+      EXPECT_EQ(hf_heights(flip.out), flipped(expected, size)) << row.name << " flipped, " << size;
+    }
+  }
+  VSIUnlink(path.c_str());
+}
+
+TEST(HfimportRun, LargeSquareRasterInStripsAndFlipped) {
+  const std::string path = "/vsimem/hfimport_test_square.tif";
+  const int size = 600;  // three strips
+  make_raster(path, "GTiff", size, size, GDT_Float32, wave);
+  std::vector<float> expected;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) expected.push_back(static_cast<float>(wave(x, y)));
+  }
+  RunResult result = run({path});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.size(), 4u + 4u * size * size);
+  EXPECT_EQ(hf_grid_size(result.out), size);
+  EXPECT_EQ(hf_heights(result.out), expected);
+  // Flipped: into a file strips are placed top to bottom, into a pipe read
+  // bottom to top; the bytes are the same.
+  RunResult into_file = run({"--flip", path});
+  EXPECT_EQ(hf_grid_size(into_file.out), size);
+  EXPECT_EQ(hf_heights(into_file.out), flipped(expected, size));
+  EXPECT_EQ(run_into_pipe({"--flip", path}).out, into_file.out);
+  EXPECT_EQ(run_into_pipe({path}).out, result.out);
+  // --size equal to the raster's own size reads it as it is.
+  EXPECT_EQ(run({"--size", "600", "--resample", "cubic", path}).out, result.out);
+  VSIUnlink(path.c_str());
+}
+
+TEST(HfimportRun, ReadFailureKeepsWhatWasConverted) {
+  const std::string whole = "/vsimem/hfimport_test_whole.tif";
+  const std::string cut = "/vsimem/hfimport_test_cut.tif";
+  make_raster(whole, "GTiff", 600, 600, GDT_Float32, wave);
+  vsi_l_offset length = 0;
+  GByte* bytes = VSIGetMemFileBuffer(whole.c_str(), &length, FALSE);
+  // The first half of the file: the header and the first rows' strips only.
+  VSILFILE* file = VSIFOpenL(cut.c_str(), "wb");
+  ASSERT_EQ(VSIFWriteL(bytes, 1, length / 2, file), length / 2);
+  VSIFCloseL(file);
+  RunResult result = run({cut});
+  EXPECT_EQ(result.status, 1);
+  // GDAL's message, without the file name it repeats.
+  EXPECT_EQ(result.err.rfind("hfimport: " + cut + ": band 1: ", 0), 0u) << result.err;
+  EXPECT_EQ(result.err.back(), '\n');
+  EXPECT_GT(result.out.size(), 4u + 4u * 600);
+  EXPECT_LT(result.out.size(), 4u + 4u * 600 * 600);
+  EXPECT_EQ(result.out.size() % (4 * 600), 4u);  // whole rows
+  EXPECT_EQ(run({whole}).out.substr(0, result.out.size()), result.out);
+  VSIUnlink(whole.c_str());
+  VSIUnlink(cut.c_str());
+}
+
+TEST(HfimportRun, SrtmTileWithVoids) {
+  const std::string path = "/vsimem/N45E006.hgt";  // the name carries the tile's place
+  const int size = 1201;
+  const double cell = 1.0 / 1200;  // cell centres on whole degrees at the edges
+  const double place[6] = {6 - cell / 2, cell, 0, 46 + cell / 2, 0, -cell};
+  make_raster(
+      path, "SRTMHGT", size, size, GDT_Int16,
+      [](int x, int y) { return (x == 5 && y < 3) ? -32768 : (x + y) % 3000 - 20; },  // three voids
+      place);
+  RunResult result = run({path});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "hfimport: " + path + ": 3 nodata cells filled with -20\n");
+  std::vector<float> heights = hf_heights(result.out);
+  ASSERT_EQ(heights.size(), static_cast<std::size_t>(size) * size);
+  EXPECT_EQ(heights[0], -20);
+  EXPECT_EQ(heights[5], -20);
+  EXPECT_EQ(heights[size + 5], -20);
+  EXPECT_EQ(heights[3 * size + 5], 8 - 20);
+  EXPECT_EQ(heights[size * size - 1], 2400 % 3000 - 20);
+  VSIUnlink(path.c_str());
+}
+
+TEST(HfimportRun, FailedWriteIsReported) {
+  OwnedFile full(std::fopen("/dev/full", "wb"));
+  ASSERT_NE(full, nullptr);
+  RunResult result = run_to({HFIMPORT_CASES_DIR "/geotiff_float32/square.tif"}, full.get());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, std::string("hfimport: write: ") + std::strerror(ENOSPC) + "\n");
+}
+
+TEST(HfimportRun, HelpOnAFullDeviceIsAFailedWrite) {
+  OwnedFile full(std::fopen("/dev/full", "wb"));
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(run_to({"--help"}, full.get()).status, 1);
+}
+
+TEST(HfimportRun, TerminalAsOutputIsRefused) {
+  int controller = -1;
+  int terminal = -1;
+  ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+  OwnedFile out(fdopen(terminal, "w"));
+  RunResult result = run_to({HFIMPORT_CASES_DIR "/geotiff_float32/square.tif"}, out.get());
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err,
+            "hfimport: standard output is a terminal; the height field is binary, redirect it to a file "
+            "(hfimport RASTER > out.hf)\n");
+  close(controller);
+}
+
+TEST(HfimportRun, ProgressOnATerminalUnlessQuiet) {
+  const std::string raster = HFIMPORT_CASES_DIR "/geotiff_float32/square.tif";
+  for (bool quiet : {false, true}) {
+    int controller = -1;
+    int terminal = -1;
+    ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+    OwnedFile err(fdopen(terminal, "w"));
+    OwnedFile out = temporary_file();
+    std::vector<std::string> args = {raster};
+    if (quiet) args.insert(args.begin(), "--quiet");
+    ASSERT_EQ(run_hfimport(args, out.get(), err.get()), 0);
+    std::fflush(err.get());
+    char seen[256] = {};
+    struct timeval no_wait {};
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(controller, &ready);
+    ssize_t got = select(controller + 1, &ready, nullptr, nullptr, &no_wait) > 0
+                      ? read(controller, seen, sizeof seen - 1)
+                      : 0;
+    std::string text(seen, got > 0 ? got : 0);
+    if (quiet) {
+      EXPECT_EQ(text, "");
+    } else {
+      EXPECT_NE(text.find("0...10...20"), std::string::npos) << text;
+      EXPECT_NE(text.find("100 - done."), std::string::npos) << text;
+    }
+    close(controller);
+  }
+}
+
+TEST(HfimportRun, VersionNamesTheProgram) {
+  RunResult result = run({"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("hfimport 1.", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("MIT"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "options.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+const char* const usage_line = "usage: hfimport [OPTIONS] RASTER > out.hf\n";
+
+const char* const help_text =
+    "usage: hfimport [OPTIONS] RASTER > out.hf\n"
+    "\n"
+    "Reads one band of an elevation raster (GeoTIFF, PNG, PGM/PNM, ESRI ASCII\n"
+    "grid, SRTM HGT and whatever else GDAL opens) and writes it as a binary\n"
+    ".hf height field on standard output: the grid size as a 4-byte\n"
+    "little-endian integer, then every height as a 4-byte little-endian float,\n"
+    "first row first.\n"
+    "\n"
+    "  --band N          read band N (default 1)\n"
+    "  --size N          resample to an N x N grid (needed when not square)\n"
+    "  --resample KIND   nearest, bilinear (default), cubic or average\n"
+    "  --scale S         height = value * S + O (default S = 1)\n"
+    "  --offset O        (default O = 0)\n"
+    "  --nodata-fill V   height for nodata cells (default the lowest valid one)\n"
+    "  --flip            write the last row first\n"
+    "  --quiet           no progress on a terminal\n"
+    "  --help            this text\n"
+    "  --version         the version and licence\n";
+
+namespace {
+
+// A whole argument as a positive 32-bit integer, or nothing.
+std::optional<std::int32_t> positive_int32(std::string_view text) {
+  std::int32_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A whole argument as a finite real, or nothing. strtod takes the usual
+// forms (1e3, -0.5, 0x1p4); from_chars would refuse a leading "+".
+std::optional<double> finite_real(const std::string& text) {
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  char* end = nullptr;
+  errno = 0;
+  double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<Resampling> resampling_named(std::string_view name) {
+  if (name == "nearest") return Resampling::nearest;
+  if (name == "bilinear") return Resampling::bilinear;
+  if (name == "cubic") return Resampling::cubic;
+  if (name == "average") return Resampling::average;
+  return std::nullopt;
+}
+
+Command usage_error(std::string problem) {
+  Command command;
+  command.kind = CommandKind::usage_error;
+  command.problem = std::move(problem);
+  return command;
+}
+
+// Stores the value of one option that takes one. Returns false when the
+// value does not fit the option.
+bool set_option_value(ImportOptions& options, std::string_view name, const std::string& value) {
+  if (name == "--band") {
+    auto band = positive_int32(value);
+    if (band) options.band = *band;
+    return band.has_value();
+  }
+  if (name == "--size") {
+    auto size = positive_int32(value);
+    if (size) options.size = *size;
+    return size.has_value();
+  }
+  if (name == "--resample") {
+    auto resampling = resampling_named(value);
+    if (resampling) options.resampling = *resampling;
+    return resampling.has_value();
+  }
+  auto real = finite_real(value);
+  if (!real) return false;
+  if (name == "--scale") {
+    options.scale = *real;
+  } else if (name == "--offset") {
+    options.offset = *real;
+  } else {
+    options.has_nodata_fill = true;
+    options.nodata_fill = *real;
+  }
+  return true;
+}
+
+bool takes_value(std::string_view name) {
+  return name == "--band" || name == "--size" || name == "--resample" || name == "--scale" ||
+         name == "--offset" || name == "--nodata-fill";
+}
+
+}  // namespace
+
+Command parse_command_line(const std::vector<std::string>& args) {
+  Command command;
+  command.kind = CommandKind::import;
+  ImportOptions& options = command.options;
+  bool have_raster = false;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
+    if (!is_option) {
+      if (have_raster) return usage_error("more than one raster named: " + arg);
+      options.raster = arg;
+      have_raster = true;
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (std::size_t equals = arg.find('='); equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    if (takes_value(name)) {
+      if (!value) {
+        if (i + 1 == args.size()) return usage_error("option " + name + " needs a value");
+        value = args[++i];
+      }
+      if (!set_option_value(options, name, *value)) {
+        return usage_error("bad value for " + name + ": '" + *value + "'");
+      }
+      continue;
+    }
+    if (value) return usage_error("option " + name + " takes no value");
+    if (name == "--help") {
+      command.kind = CommandKind::help;
+      return command;
+    }
+    if (name == "--version") {
+      command.kind = CommandKind::version;
+      return command;
+    }
+    if (name == "--flip") {
+      options.flip = true;
+    } else if (name == "--quiet") {
+      options.quiet = true;
+    } else {
+      return usage_error("unknown option " + name);
+    }
+  }
+  if (!have_raster) return usage_error("no raster named");
+  return command;
+}

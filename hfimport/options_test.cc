@@ -1,0 +1,101 @@
+// The command line: every option's effect and every refusal, as a table.
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Options, DefaultsWithOnlyARaster) {
+  Command command = parse_command_line({"dem.tif"});
+  ASSERT_EQ(command.kind, CommandKind::import);
+  const ImportOptions& o = command.options;
+  EXPECT_EQ(o.raster, "dem.tif");
+  EXPECT_EQ(o.band, 1);
+  EXPECT_EQ(o.size, 0);
+  EXPECT_EQ(o.resampling, Resampling::bilinear);
+  EXPECT_EQ(o.scale, 1);
+  EXPECT_EQ(o.offset, 0);
+  EXPECT_FALSE(o.has_nodata_fill);
+  EXPECT_FALSE(o.flip);
+  EXPECT_FALSE(o.quiet);
+}
+
+TEST(Options, EveryOptionInBothForms) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--band", "3", "--size", "513", "--resample", "cubic", "--scale", "0.5",
+                                 "--offset", "-12", "--nodata-fill", "-1e3", "--flip", "--quiet", "dem.tif"},
+        std::vector<std::string>{"dem.tif", "--band=3", "--size=513", "--resample=cubic", "--scale=0.5",
+                                 "--offset=-12", "--nodata-fill=-1e3", "--quiet", "--flip"}}) {
+    Command command = parse_command_line(args);
+    ASSERT_EQ(command.kind, CommandKind::import) << command.problem;
+    const ImportOptions& o = command.options;
+    EXPECT_EQ(o.raster, "dem.tif");
+    EXPECT_EQ(o.band, 3);
+    EXPECT_EQ(o.size, 513);
+    EXPECT_EQ(o.resampling, Resampling::cubic);
+    EXPECT_EQ(o.scale, 0.5);
+    EXPECT_EQ(o.offset, -12);
+    EXPECT_TRUE(o.has_nodata_fill);
+    EXPECT_EQ(o.nodata_fill, -1000);
+    EXPECT_TRUE(o.flip);
+    EXPECT_TRUE(o.quiet);
+  }
+}
+
+TEST(Options, ResamplingNames) {
+  struct Row {
+    const char* name;
+    Resampling kind;
+  };
+  for (Row row : {Row{"nearest", Resampling::nearest}, Row{"bilinear", Resampling::bilinear},
+                  Row{"cubic", Resampling::cubic}, Row{"average", Resampling::average}}) {
+    Command command = parse_command_line({"--resample", row.name, "a.png"});
+    ASSERT_EQ(command.kind, CommandKind::import);
+    EXPECT_EQ(command.options.resampling, row.kind) << row.name;
+  }
+}
+
+TEST(Options, FileNamesThatLookLikeOptions) {
+  EXPECT_EQ(parse_command_line({"--", "--odd.tif"}).options.raster, "--odd.tif");
+  EXPECT_EQ(parse_command_line({"-"}).options.raster, "-");
+}
+
+TEST(Options, HelpAndVersionWinOverTheRest) {
+  EXPECT_EQ(parse_command_line({"--help"}).kind, CommandKind::help);
+  EXPECT_EQ(parse_command_line({"a.tif", "--help", "b.tif"}).kind, CommandKind::help);
+  EXPECT_EQ(parse_command_line({"--version"}).kind, CommandKind::version);
+}
+
+TEST(Options, Refusals) {
+  struct Row {
+    std::vector<std::string> args;
+    const char* problem;
+  };
+  const Row rows[] = {
+      {{}, "no raster named"},
+      {{"--flip"}, "no raster named"},
+      {{"a.tif", "b.tif"}, "more than one raster named: b.tif"},
+      {{"-x", "a.tif"}, "unknown option -x"},
+      {{"--band", "0", "a.tif"}, "bad value for --band: '0'"},
+      {{"--band", "-1", "a.tif"}, "bad value for --band: '-1'"},
+      {{"--band", "2147483648", "a.tif"}, "bad value for --band: '2147483648'"},
+      {{"--size", "1.5", "a.tif"}, "bad value for --size: '1.5'"},
+      {{"--size", "", "a.tif"}, "bad value for --size: ''"},
+      {{"--scale", "nan", "a.tif"}, "bad value for --scale: 'nan'"},
+      {{"--offset", "1e999", "a.tif"}, "bad value for --offset: '1e999'"},
+      {{"--nodata-fill", "low", "a.tif"}, "bad value for --nodata-fill: 'low'"},
+      {{"--resample", "Bilinear", "a.tif"}, "bad value for --resample: 'Bilinear'"},
+      {{"a.tif", "--band"}, "option --band needs a value"},
+      {{"--quiet=1", "a.tif"}, "option --quiet takes no value"},
+  };
+  for (const Row& row : rows) {
+    Command command = parse_command_line(row.args);
+    EXPECT_EQ(command.kind, CommandKind::usage_error) << row.problem;
+    EXPECT_EQ(command.problem, row.problem);
+  }
+}
+
+}  // namespace

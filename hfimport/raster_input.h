@@ -1,0 +1,69 @@
+// Reading one band of a raster through GDAL, a strip of output rows at a
+// time, at the raster's own size or resampled by GDAL to the grid size.
+#pragma once
+
+#include <gdal.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "options.h"
+
+// A condition that ends the run: "hfimport: FILE: REASON", status 1.
+struct RasterFailure {
+  std::string reason;
+};
+
+struct DatasetCloser {
+  void operator()(void* dataset) const { GDALClose(dataset); }
+};
+using DatasetHandle = std::unique_ptr<void, DatasetCloser>;
+
+struct RasterSource {
+  std::string name;                // as named on the command line
+  DatasetHandle dataset;
+  GDALRasterBandH band = nullptr;  // owned by the dataset
+  int width = 0;
+  int height = 0;
+  std::int32_t grid_size = 0;      // rows and columns written
+  bool resampled = false;          // the grid differs from the raster's size
+  GDALRIOResampleAlg resampling = GRIORA_Bilinear;
+  bool has_nodata = false;
+  double nodata = 0;
+  bool nodata_is_nan = false;
+  bool compare_as_float = false;   // a Float32 band: nodata compared in single precision
+};
+
+// Registers GDAL's drivers unless some already are (a caller that chose its
+// own set keeps it), and keeps GDAL's messages off the error stream.
+void prepare_gdal();
+
+// The last GDAL error message, without a leading "FILE: " or "FILE, " that
+// only repeats the file name; `fallback` when GDAL left none.
+std::string gdal_reason(const std::string& file, const char* fallback);
+
+// Opens the raster and checks the band and the grid size. Throws RasterFailure.
+RasterSource open_raster(const ImportOptions& options);
+
+// Throws RasterFailure when the raster's size cannot be the grid of a .hf
+// file: not square without a requested size, or beyond the 32-bit size.
+std::int32_t choose_grid_size(std::int64_t width, std::int64_t height, std::int32_t requested);
+
+// The smallest and largest valid values of the band (nodata cells left out),
+// from a pass of GDAL's over the whole band. Throws RasterFailure when no
+// cell is valid.
+void valid_value_range(const RasterSource& source, double& lowest, double& highest);
+
+// How many output rows one read takes: about a megabyte of values.
+int rows_per_strip(const RasterSource& source);
+
+// Reads output rows first_row .. first_row + rows - 1 (raster order, top
+// first) into `values`, grid_size values a row. Throws RasterFailure.
+void read_rows(const RasterSource& source, int first_row, int rows, double* values);
+
+inline bool is_nodata(const RasterSource& source, double value) {
+  if (source.nodata_is_nan) return value != value;
+  if (source.compare_as_float) return static_cast<float>(value) == static_cast<float>(source.nodata);
+  return value == source.nodata;
+}
