@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <new>
 
 #include "hf_output.h"
 #include "options.h"
@@ -13,6 +14,8 @@
 #include "version.h"
 
 namespace {
+
+constexpr const char* out_of_memory = "hfimport: out of memory\n";
 
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
@@ -167,12 +170,19 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
     end_progress_line(progress);
     report_write_error(err, failure.error_number);
     return hfimport_failed;
+  } catch (const std::bad_alloc&) {
+    // As for a failed read: what was converted stays written.
+    try {
+      finish_hf_output(output);
+    } catch (const HfWriteError&) {
+    }
+    end_progress_line(progress);
+    std::fputs(out_of_memory, err);
+    return hfimport_failed;
   }
 }
 
-}  // namespace
-
-int run_hfimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   Command command = parse_command_line(args);
   switch (command.kind) {
     case CommandKind::help:
@@ -186,4 +196,27 @@ int run_hfimport(const std::vector<std::string>& args, std::FILE* out, std::FILE
       break;
   }
   return import_raster(command.options, out, err);
+}
+
+}  // namespace
+
+// Memory that runs out outside the import (the command line, messages)
+// ends the run with the same message.
+int run_hfimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  try {
+    return run_command_line(args, out, err);
+  } catch (const std::bad_alloc&) {
+    std::fputs(out_of_memory, err);
+    return hfimport_failed;
+  }
+}
+
+int hfimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  try {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return run_hfimport(args, out, err);
+  } catch (const std::bad_alloc&) {
+    std::fputs(out_of_memory, err);
+    return hfimport_failed;
+  }
 }

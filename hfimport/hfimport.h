@@ -14,3 +14,7 @@ constexpr int hfimport_usage_error = 2;  // bad command line, or a terminal as o
 // One whole run. `args` are the command-line arguments after the program
 // name; the .hf file goes to `out`, messages and progress to `err`.
 int run_hfimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+// What main does, with the streams given: the command line as the system
+// hands it over (argv[0] the program's own name). Returns the exit status.
+int hfimport_main(int argc, char** argv, std::FILE* out, std::FILE* err);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "fault_streams.h"
 
@@ -31,9 +32,14 @@ std::string judge(const RunOutcome& fault_free, const RunOutcome& faulted,
     if (faulted.out == fault_free.out && faulted.err == fault_free.err) return "";
     return "success with other output or messages: " + describe(faulted);
   }
+  bool one_line = faulted.err.find('\n') + 1 == faulted.err.size();
   bool known_ending = false;
-  for (const FailureEnding& ending : endings)
-    known_ending = known_ending || (faulted.status == ending.status && faulted.err == ending.message);
+  for (const FailureEnding& ending : endings) {
+    bool message_fits = ending.prefix_only
+                            ? one_line && faulted.err.compare(0, ending.message.size(), ending.message) == 0
+                            : faulted.err == ending.message;
+    known_ending = known_ending || (faulted.status == ending.status && message_fits);
+  }
   if (!known_ending) return "not one of the messages for this fault: " + describe(faulted);
   if (fault_free.out.compare(0, faulted.out.size(), faulted.out) != 0 ||
       faulted.out.size() > fault_free.out.size())
@@ -47,14 +53,20 @@ RunOutcome run_with_fault(const ProgramRun& run, FaultKind kind, long fail_at) {
   CapturingStream out(CapturingStream::Role::output);
   CapturingStream err(CapturingStream::Role::errors);
   RunOutcome outcome;
-  arm_faults(kind, fail_at);
-  try {
-    outcome.status = run(out.get(), err.get());
-  } catch (...) {
-    // In the program itself this would end in std::terminate.
-    outcome.status = kEscapedException;
-  }
-  outcome.calls = disarm_faults();
+  // A thread of its own, as a process would have: thread-local state that a
+  // library leaves behind when a fault cut it short (GDAL's guard against
+  // opening a file recursively) does not carry over into the next run.
+  std::thread runner([&] {
+    arm_faults(kind, fail_at);
+    try {
+      outcome.status = run(out.get(), err.get());
+    } catch (...) {
+      // In the program itself this would end in std::terminate.
+      outcome.status = kEscapedException;
+    }
+    outcome.calls = disarm_faults();
+  });
+  runner.join();
   // What reached the streams by the end of the run: a program flushes its
   // output itself before it returns.
   outcome.out = out.bytes();

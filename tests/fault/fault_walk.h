@@ -25,6 +25,9 @@ using ProgramRun = std::function<int(std::FILE* out, std::FILE* err)>;
 struct FailureEnding {
   int status;
   std::string message;
+  // The message only begins so (a library's own report follows); it is
+  // still one line.
+  bool prefix_only = false;
 };
 
 // The endings allowed for each kind of fault, indexed by FaultKind.
