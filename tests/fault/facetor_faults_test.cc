@@ -61,8 +61,8 @@ TEST(Faults, MeshFillingSeveralOutputBlocks) {
   }
   std::string colours = "3 " + std::to_string(kTriangles) + "\n1 0 0\n0 1 0\n0 0 1\n";
   for (int t = 0; t < kTriangles; ++t) {
-    std::string corners = std::to_string(t + 1) + " " + std::to_string(t + 2) + " " +
-                          std::to_string(t + 3) + "\n";
+    std::string corners =
+        std::to_string(t + 1) + " " + std::to_string(t + 2) + " " + std::to_string(t + 3) + "\n";
     geometry += "3 " + corners;
     normals += "3 " + corners;
     colours += std::to_string(t % 3 + 1) + "\n";

@@ -1,6 +1,7 @@
 // The counters, the replaced operator new family and the link-time wrappers
-// of open, fopen and read (and __read_chk, read in a fortified build) (-Wl,--wrap=SYMBOL sends the program's calls of
-// SYMBOL to __wrap_SYMBOL; __real_SYMBOL is the C library's).
+// of open, fopen, read and __read_chk (read in a fortified build):
+// -Wl,--wrap=SYMBOL sends the program's calls of SYMBOL to __wrap_SYMBOL,
+// and __real_SYMBOL is the C library's.
 #include "fault_injection.h"
 
 #include <fcntl.h>
@@ -45,14 +46,10 @@ void* allocate_or_throw(std::size_t size, std::size_t alignment) {
 
 const char* fault_kind_name(FaultKind kind) {
   switch (kind) {
-    case FaultKind::allocation:
-      return "allocation";
-    case FaultKind::open:
-      return "open";
-    case FaultKind::read:
-      return "read";
-    case FaultKind::write:
-      return "write";
+    case FaultKind::allocation: return "allocation";
+    case FaultKind::open: return "open";
+    case FaultKind::read: return "read";
+    case FaultKind::write: return "write";
   }
   return "?";
 }

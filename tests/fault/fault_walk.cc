@@ -27,7 +27,8 @@ std::string describe(const RunOutcome& outcome) {
 // Empty when the faulted run ended soundly; otherwise what is wrong.
 std::string judge(const RunOutcome& fault_free, const RunOutcome& faulted,
                   const std::vector<FailureEnding>& endings) {
-  if (faulted.status == kEscapedException) return "an exception escaped the run: " + describe(faulted);
+  if (faulted.status == kEscapedException)
+    return "an exception escaped the run: " + describe(faulted);
   if (faulted.status == 0) {
     if (faulted.out == fault_free.out && faulted.err == fault_free.err) return "";
     return "success with other output or messages: " + describe(faulted);
@@ -35,9 +36,10 @@ std::string judge(const RunOutcome& fault_free, const RunOutcome& faulted,
   bool one_line = faulted.err.find('\n') + 1 == faulted.err.size();
   bool known_ending = false;
   for (const FailureEnding& ending : endings) {
-    bool message_fits = ending.prefix_only
-                            ? one_line && faulted.err.compare(0, ending.message.size(), ending.message) == 0
-                            : faulted.err == ending.message;
+    bool message_fits =
+        ending.prefix_only
+            ? one_line && faulted.err.compare(0, ending.message.size(), ending.message) == 0
+            : faulted.err == ending.message;
     known_ending = known_ending || (faulted.status == ending.status && message_fits);
   }
   if (!known_ending) return "not one of the messages for this fault: " + describe(faulted);
@@ -96,8 +98,7 @@ FaultWalk walk_every_fault(const ProgramRun& run, const FailureEndings& endings)
 }
 
 void expect_sound_under_every_fault(const std::string& program, const ProgramRun& run,
-                                    const FailureEndings& endings,
-                                    std::size_t read_piece_limit) {
+                                    const FailureEndings& endings, std::size_t read_piece_limit) {
   // Short reads change how the input arrives, never what comes out.
   RunOutcome whole_reads = run_with_fault(run, FaultKind::allocation, 0);
   set_read_piece_limit(read_piece_limit);

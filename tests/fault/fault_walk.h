@@ -54,5 +54,4 @@ FaultWalk walk_every_fault(const ProgramRun& run, const FailureEndings& endings)
 // tells how many faults of each kind it tried, as test properties and on
 // standard output. read_piece_limit as for set_read_piece_limit.
 void expect_sound_under_every_fault(const std::string& program, const ProgramRun& run,
-                                    const FailureEndings& endings,
-                                    std::size_t read_piece_limit);
+                                    const FailureEndings& endings, std::size_t read_piece_limit);

@@ -84,12 +84,13 @@ TEST(Faults, OneRasterOfEachKind) {
   for (const char* raster : {"ascii_grid_nodata_fill/holes.asc", "geotiff_float32/square.tif",
                              "png_16bit/heights.png", "pgm_8bit/small.pgm"}) {
     // The prefix's last slash begins the absolute path.
-    std::string name = std::string(kPrefix, std::strlen(kPrefix) - 1) + HFIMPORT_CASES_DIR + "/" + raster;
+    std::string name =
+        std::string(kPrefix, std::strlen(kPrefix) - 1) + HFIMPORT_CASES_DIR + "/" + raster;
     FailureEndings endings;
     // GDAL reports some of its own failures itself, in its words.
     FailureEnding gdal_report{1, "hfimport: " + name + ": ", true};
     endings[static_cast<std::size_t>(FaultKind::allocation)] = {{1, "hfimport: out of memory\n"},
-                                                                 gdal_report};
+                                                                gdal_report};
     endings[static_cast<std::size_t>(FaultKind::open)] = {gdal_report};
     endings[static_cast<std::size_t>(FaultKind::read)] = {gdal_report};
     endings[static_cast<std::size_t>(FaultKind::write)] = {
