@@ -2,7 +2,7 @@
 # missing build tools are installed with apt-get first.
 PRESET   ?= release
 BUILD     = build/$(PRESET)
-APT_PKGS  = cmake ninja-build g++ clang bison re2c libgtest-dev libgmock-dev libclang-rt-14-dev dpkg-dev
+APT_PKGS  = cmake ninja-build g++ clang bison re2c libgtest-dev libgmock-dev libclang-rt-14-dev dpkg-dev libassimp-dev assimp-utils
 PREFIX   ?= /usr/local
 
 .PHONY: all deps configure build demo check check-asan fuzz bench install package clean

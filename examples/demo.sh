@@ -19,3 +19,11 @@ echo "scenelift: examples/room.old -> $out/room.scene ($(wc -l < "$out/room.scen
 # The room names hills.hf in a heightfield statement.
 "$build/elevmap/elevmap" < "$here/hill.txt" > "$out/hills.hf"
 echo "elevmap:   examples/hill.txt -> $out/hills.hf ($(wc -c < "$out/hills.hf") bytes, $(($(wc -l < "$here/hill.txt") - 1)) heights)"
+
+# A mesh from an OBJ file with materials: meshimport -> older syntax -> current syntax.
+if [ -x "$build/meshimport/meshimport" ]; then
+  "$build/meshimport/meshimport" "$here/crate.obj" > "$out/crate.old"
+  "$build/scenelift/scenelift" "$out/crate.old" > "$out/crate.scene"
+  echo "meshimport: examples/crate.{obj,mtl} -> $out/crate.old ($(grep -c '^triangle' "$out/crate.old") triangles)"
+  echo "scenelift: $out/crate.old -> $out/crate.scene"
+fi

@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 
+#include "crash_guard.h"
 #include "failure.h"
 #include "output_block.h"
 #include "scene_writer.h"
@@ -213,7 +214,9 @@ int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FI
     put_message(err, usage_text);
     return status_usage;
   }
-  return convert_file(line->files[0], line->options, out, err);
+  const std::string& file = line->files[0];
+  return run_guarded([&] { return convert_file(file, line->options, out, err); }, file, out,
+                     err);
 }
 
 }  // namespace meshimport
