@@ -214,6 +214,13 @@ void write_triangle_with_normals(const FaceWriter& writer, const aiFace& face) {
                  all_usable ? &normals[k] : nullptr);
 }
 
+// Faces read ahead of the one being written. Their corners name points and
+// normals anywhere in the mesh; asking for those entries a few faces early
+// lets the memory fetches overlap instead of each one stalling the writing.
+// (Written out in the loop: g++ drops a call to a function that does
+// nothing but prefetch, as it has no effect it must keep.)
+constexpr unsigned prefetch_distance = 8;
+
 std::int32_t known_surface(const Surfaces& surfaces, const Vec3f& colour) {
   return surfaces.numbers.at(ColourKey{bits_of(colour.x), bits_of(colour.y), bits_of(colour.z)});
 }
@@ -223,6 +230,22 @@ void write_mesh(const FaceWriter& writer, const aiScene& scene, Surfaces& surfac
   bool coloured = mesh.mColors[0] != nullptr;
   std::int32_t mesh_surface = coloured ? no_colour : material_surface(surfaces, scene, mesh);
   for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+    if (f + prefetch_distance < mesh.mNumFaces) {
+      // The indices were all checked in the first pass. An entry may
+      // straddle two cache lines: both are asked for.
+      const aiFace& ahead = mesh.mFaces[f + prefetch_distance];
+      unsigned count = ahead.mNumIndices < 4 ? ahead.mNumIndices : 4;
+      for (unsigned k = 0; k < count; ++k) {
+        const char* point = reinterpret_cast<const char*>(&mesh.mVertices[ahead.mIndices[k]]);
+        __builtin_prefetch(point);
+        __builtin_prefetch(point + 11);
+        if (writer.with_normals) {
+          const char* normal = reinterpret_cast<const char*>(&mesh.mNormals[ahead.mIndices[k]]);
+          __builtin_prefetch(normal);
+          __builtin_prefetch(normal + 11);
+        }
+      }
+    }
     const aiFace& face = mesh.mFaces[f];
     unsigned corners = face.mNumIndices;
     if (corners < 3) continue;
