@@ -15,6 +15,7 @@
 #include "meshimport.h"
 #include "output_block.h"
 #include "scene_writer.h"
+#include "version.h"
 
 namespace meshimport {
 namespace {
@@ -70,6 +71,13 @@ Result run(const std::vector<std::string>& args) {
 
 const char* const triangle_obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n";
 
+TEST(Meshimport, VersionNamesTheProgramAndTheLicence) {
+  Result result = run({"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "meshimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT);
+  EXPECT_EQ(result.err, "");
+}
+
 TEST(Meshimport, FailedWriteIsReportedWithStatusOne) {
   ScratchFolder folder;
   std::string file = folder.add("t.obj", triangle_obj);
@@ -86,7 +94,8 @@ TEST(Meshimport, FailedWriteIsReportedWithStatusOne) {
 // A 25-byte PLY header that crashes the library (kept under fuzz/): the
 // program reports it instead of crashing.
 TEST(Meshimport, CrashInsideTheLibraryEndsWithAMessage) {
-  std::string file = std::string(PROJECT_SOURCE_DIR) + "/fuzz/meshimport-library/ply-binary-header.ply";
+  std::string file =
+      std::string(PROJECT_SOURCE_DIR) + "/fuzz/meshimport-library/ply-binary-header.ply";
   Result result = run({file});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
@@ -186,7 +195,8 @@ struct HandScene {
       child->mNumMeshes = 1;
       child->mMeshes = new unsigned[1]{0};
     }
-    scene.mRootNode->addChildren(2, new aiNode* [2] { mirrored, plain });
+    aiNode* children[] = {mirrored, plain};  // copied by addChildren
+    scene.mRootNode->addChildren(2, children);
   }
 };
 
