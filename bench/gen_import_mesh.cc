@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
 
   std::vector<float> vertex_data(static_cast<std::size_t>(points) * 6);
   for (float& value : vertex_data) value = coordinate(random_bits);
-  for (long i = 0; i < points; ++i)
-    for (int k = 3; k < 6; ++k) vertex_data[static_cast<std::size_t>(i * 6 + k)] = unit(random_bits);
+  for (std::size_t i = 0; i < vertex_data.size(); i += 6)
+    for (std::size_t k = 3; k < 6; ++k) vertex_data[i + k] = unit(random_bits);
   std::vector<std::int32_t> corners(static_cast<std::size_t>(triangles) * 3);
   for (std::int32_t& c : corners) c = corner(random_bits);
 

@@ -153,8 +153,9 @@ TEST(Meshimport, SurfacesAreNumberedByFirstUseAndMinusZeroIsZero) {
 
 TEST(Meshimport, ZeroNormalsAreDroppedAndFlippedZerosHaveNoSign) {
   ScratchFolder folder;
-  std::string file = folder.add(
-      "z.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 0\nvn 0 0 1\nf 1//1 2//1 3//1\nf 1//2 2//2 3//2\n");
+  std::string file = folder.add("z.obj",
+                                "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 0\nvn 0 0 1\n"
+                                "f 1//1 2//1 3//1\nf 1//2 2//2 3//2\n");
   Result result = run({"--flip-normals", file});
   ASSERT_EQ(result.status, 0) << result.err;
   std::string text = result.out.substr(result.out.find("triangle"));

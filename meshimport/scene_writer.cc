@@ -112,12 +112,14 @@ SceneCounts check_and_number(const aiScene& scene, const std::vector<Placement>&
     bool coloured = mesh.mColors[0] != nullptr;
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
       const aiFace& face = mesh.mFaces[f];
+      if (face.mNumIndices > 0 && face.mIndices == nullptr)
+        fail(name, "a face without its corners");
+      for (unsigned k = 0; k < face.mNumIndices; ++k)
+        if (face.mIndices[k] >= mesh.mNumVertices) fail(name, "a corner index outside its mesh");
       if (face.mNumIndices < 3) {
         ++counts.skipped;
         continue;
       }
-      for (unsigned k = 0; k < face.mNumIndices; ++k)
-        if (face.mIndices[k] >= mesh.mNumVertices) fail(name, "a corner index outside its mesh");
       ++counts.polygons;
       if (coloured)
         surface_number(surfaces, face_colour(mesh, face));
@@ -231,7 +233,7 @@ void write_mesh(const FaceWriter& writer, const aiScene& scene, Surfaces& surfac
   std::int32_t mesh_surface = coloured ? no_colour : material_surface(surfaces, scene, mesh);
   for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
     if (f + prefetch_distance < mesh.mNumFaces) {
-      // The indices were all checked in the first pass. An entry may
+      // Every index was checked in the first pass. An entry may
       // straddle two cache lines: both are asked for.
       const aiFace& ahead = mesh.mFaces[f + prefetch_distance];
       unsigned count = ahead.mNumIndices < 4 ? ahead.mNumIndices : 4;
@@ -249,8 +251,9 @@ void write_mesh(const FaceWriter& writer, const aiScene& scene, Surfaces& surfac
     const aiFace& face = mesh.mFaces[f];
     unsigned corners = face.mNumIndices;
     if (corners < 3) continue;
-    write_statement_start(writer.output, corners,
-                          coloured ? known_surface(surfaces, face_colour(mesh, face)) : mesh_surface);
+    std::int32_t surface =
+        coloured ? known_surface(surfaces, face_colour(mesh, face)) : mesh_surface;
+    write_statement_start(writer.output, corners, surface);
     if (corners == 3 && writer.with_normals) {
       write_triangle_with_normals(writer, face);
       continue;
