@@ -107,6 +107,7 @@ run_meshimport_target() {
     esac
   done
   runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+  [ "${runs:-0}" -gt 0 ] || { tail -20 "$log"; echo "fuzz: fuzz_meshimport did not run"; exit 1; }
   echo "fuzz: fuzz_meshimport ran ${runs:-0} inputs; findings inside the library: $library, elsewhere: $ours"
   [ "$ours" = 0 ] || exit 1
 }
