@@ -160,7 +160,9 @@ TEST(ConvertMesh, LastHeaderReadGovernsThePolygonCount) {
 }
 
 TEST(ConvertMesh, ZeroPolygonsStillWritesSurfaces) {
-  RunResult r = convert("3 5 0\n0 0 0\n1 0 0\n0 1 0\n", std::nullopt, "2 0\n1 0 0\n0 0 1\n", false);
+  // The colour file's count of 0 governs: the listed triangle is not read.
+  RunResult r = convert("3 5 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n", std::nullopt,
+                        "2 0\n1 0 0\n0 0 1\n", false);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, kSurfaces);
@@ -311,15 +313,16 @@ TEST(ConvertMesh, DamagedMeshesEndCleanly) {
 }
 
 TEST(ConvertMesh, NumbersAreFreeForm) {
-  // Any whitespace separates; "%f" stops where a number cannot go on, so
-  // "1.5.25" is two numbers and "2e" is 2.
-  RunResult r = convert("3\t1\r\n0\f0 0 0 1.5.25 0 0 2e 1e1 3 1\n2 3", std::nullopt, std::nullopt,
-                     false);
+  // Any whitespace separates, and the last number needs no line end; "%f"
+  // stops where a number cannot go on, so "1.5.25" is two numbers and "2e"
+  // is 2; it reads hexadecimal forms, and -0 is written as 0.
+  RunResult r = convert("3\t1\r\n0\f0 0 0 1.5.25 -0 0x1.8p1 2e 1E1\r\n3 1\n2\n3", std::nullopt,
+                        std::nullopt, false);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "triangle poly_surf 0.000000 0.000000 0.000000\n"
             "1.500000 0.250000 0.000000\n"
-            "0.000000 2.000000 10.000000\n");
+            "3.000000 2.000000 10.000000\n");
 }
 
 // Input that breaks the layout: a message naming file and item, status 1,
