@@ -89,22 +89,25 @@ const std::string kTriangleGeom = "3 1 3\n0 0 0\n2 0 0\n0 2 0\n3 1 2 3\n";
 // Normal 2 is zero: negating it must not give "-0.000000".
 const std::string kTriangleVnorm = "3 1 3\n0.6 0.8 0.5\n0 0 0\n0 0 1\n3 1 2 3\n";
 
-TEST(ConvertMesh, NormalsAreNegatedInFileOrder) {
-  RunResult r = convert(kTriangleGeom, kTriangleVnorm, std::nullopt, false);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            "triangle poly_surf 0.000000 0.000000 0.000000 -0.600000 -0.800000 -0.500000\n"
-            "2.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
-            "0.000000 2.000000 0.000000 0.000000 0.000000 -1.000000\n");
-}
-
-TEST(ConvertMesh, NormalsAreKeptWhenReversed) {
-  RunResult r = convert(kTriangleGeom, kTriangleVnorm, std::nullopt, true);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            "triangle poly_surf 0.000000 2.000000 0.000000 0.000000 0.000000 1.000000\n"
-            "2.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
-            "0.000000 0.000000 0.000000 0.600000 0.800000 0.500000\n");
+TEST(ConvertMesh, NormalsAreNegatedInFileOrderAndKeptWhenReversed) {
+  struct Case {
+    bool reverse_order;
+    const char* out;
+  } cases[] = {
+      {false,
+       "triangle poly_surf 0.000000 0.000000 0.000000 -0.600000 -0.800000 -0.500000\n"
+       "2.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
+       "0.000000 2.000000 0.000000 0.000000 0.000000 -1.000000\n"},
+      {true,
+       "triangle poly_surf 0.000000 2.000000 0.000000 0.000000 0.000000 1.000000\n"
+       "2.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
+       "0.000000 0.000000 0.000000 0.600000 0.800000 0.500000\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = convert(kTriangleGeom, kTriangleVnorm, std::nullopt, c.reverse_order);
+    EXPECT_EQ(r.status, 0) << c.reverse_order;
+    EXPECT_EQ(r.out, c.out) << c.reverse_order;
+  }
 }
 
 TEST(ConvertMesh, TinyNegativeValuesAreWrittenAsPlainZero) {
