@@ -44,3 +44,20 @@ if [ -x "$build/bin/hfimport" ] && command -v gdal_translate >/dev/null 2>&1; th
   done
   rm -rf "$scratch"
 fi
+
+# meshimport on a binary PLY and an OBJ of the same mesh, side by side with
+# the library's own converter (assimp export to OBJ) and with the library's
+# read alone, whose peak memory is the scene's.
+# (assimp export takes tens of seconds per run: timed once.)
+if [ -x "$build/bin/meshimport" ] && [ -x "$tools/gen_import_mesh" ]; then
+  [ -s "$data/import.obj" ] || { echo "generating import.ply, import.obj"; "$tools/gen_import_mesh" "$data/import" 1000000; }
+  for format in ply obj; do
+    file=$data/import.$format
+    "$tools/measure" 5 "$file" out "meshimport $format" -- "$build/bin/meshimport" "$file"
+    if command -v assimp >/dev/null 2>&1; then
+      "$tools/measure" 1 "$file" in "assimp export $format" -- assimp export "$file" "$data/export.obj"
+    fi
+    "$tools/measure" 3 "$file" in "library read $format" -- "$tools/assimp_read" "$file"
+  done
+  rm -f "$data/export.obj" "$data/export.mtl"
+fi

@@ -94,7 +94,12 @@ struct TestPipe {
     if (write_end >= 0) ::close(write_end);
     write_end = -1;
   }
-  // Hands the write end to a new owner (a stdio stream, say).
+  // Hands an end to a new owner (a stdio stream, say).
+  int release_read() {
+    int end = read_end;
+    read_end = -1;
+    return end;
+  }
   int release_write() {
     int end = write_end;
     write_end = -1;

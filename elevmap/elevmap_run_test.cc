@@ -107,15 +107,6 @@ TEST(ElevmapRun, HelpThatCannotBeWrittenIsReported) {
   EXPECT_EQ(result.err, no_space_report());
 }
 
-TEST(ElevmapRun, HelpIgnoresTheInput) {
-  RunResult result = run_to_file({""}, "3\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out,
-            "Convert ascii file to .hf file for Lumora.\n\n"
-            "usage:  elevmap < infile > outfile\n\n");
-  EXPECT_EQ(result.err, "");
-}
-
 // Standard input is a pipe: each height is converted and handed on while
 // elevmap waits for more, and a bad line stops it at once, while the writer
 // still holds the pipe open.

@@ -1,6 +1,10 @@
 // The exit statuses, and a condition that ends the run at once: its
 // message for the error stream and its status. Thrown where it is found,
 // caught by run_elevmap.
+//
+// Message texts and statuses are part of the program's interface (README
+// status table, manual page), odd ones included: help text with status 1.
+// Tests pin every one; change none of them lightly.
 #pragma once
 
 #include <string>

@@ -25,3 +25,11 @@ if [ -x "$build/bin/hfimport" ]; then
   "$build/bin/hfimport" --quiet --scale 0.001 "$here/hill.png" > "$out/hill.hf"
   echo "hfimport:  examples/hill.png -> $out/hill.hf ($(wc -c < "$out/hill.hf") bytes, heights up to 60)"
 fi
+
+# A mesh from an OBJ file with materials: meshimport -> older syntax -> current syntax.
+if [ -x "$build/bin/meshimport" ]; then
+  "$build/bin/meshimport" "$here/crate.obj" > "$out/crate.old"
+  "$build/bin/scenelift" "$out/crate.old" > "$out/crate.scene"
+  echo "meshimport: examples/crate.{obj,mtl} -> $out/crate.old ($(grep -c '^triangle' "$out/crate.old") triangles)"
+  echo "scenelift: $out/crate.old -> $out/crate.scene"
+fi

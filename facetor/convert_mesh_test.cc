@@ -89,22 +89,25 @@ const std::string kTriangleGeom = "3 1 3\n0 0 0\n2 0 0\n0 2 0\n3 1 2 3\n";
 // Normal 2 is zero: negating it must not give "-0.000000".
 const std::string kTriangleVnorm = "3 1 3\n0.6 0.8 0.5\n0 0 0\n0 0 1\n3 1 2 3\n";
 
-TEST(ConvertMesh, NormalsAreNegatedInFileOrder) {
-  RunResult r = convert(kTriangleGeom, kTriangleVnorm, std::nullopt, false);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            "triangle poly_surf 0.000000 0.000000 0.000000 -0.600000 -0.800000 -0.500000\n"
-            "2.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
-            "0.000000 2.000000 0.000000 0.000000 0.000000 -1.000000\n");
-}
-
-TEST(ConvertMesh, NormalsAreKeptWhenReversed) {
-  RunResult r = convert(kTriangleGeom, kTriangleVnorm, std::nullopt, true);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            "triangle poly_surf 0.000000 2.000000 0.000000 0.000000 0.000000 1.000000\n"
-            "2.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
-            "0.000000 0.000000 0.000000 0.600000 0.800000 0.500000\n");
+TEST(ConvertMesh, NormalsAreNegatedInFileOrderAndKeptWhenReversed) {
+  struct Case {
+    bool reverse_order;
+    const char* out;
+  } cases[] = {
+      {false,
+       "triangle poly_surf 0.000000 0.000000 0.000000 -0.600000 -0.800000 -0.500000\n"
+       "2.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
+       "0.000000 2.000000 0.000000 0.000000 0.000000 -1.000000\n"},
+      {true,
+       "triangle poly_surf 0.000000 2.000000 0.000000 0.000000 0.000000 1.000000\n"
+       "2.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
+       "0.000000 0.000000 0.000000 0.600000 0.800000 0.500000\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = convert(kTriangleGeom, kTriangleVnorm, std::nullopt, c.reverse_order);
+    EXPECT_EQ(r.status, 0) << c.reverse_order;
+    EXPECT_EQ(r.out, c.out) << c.reverse_order;
+  }
 }
 
 TEST(ConvertMesh, TinyNegativeValuesAreWrittenAsPlainZero) {
@@ -160,7 +163,9 @@ TEST(ConvertMesh, LastHeaderReadGovernsThePolygonCount) {
 }
 
 TEST(ConvertMesh, ZeroPolygonsStillWritesSurfaces) {
-  RunResult r = convert("3 5 0\n0 0 0\n1 0 0\n0 1 0\n", std::nullopt, "2 0\n1 0 0\n0 0 1\n", false);
+  // The colour file's count of 0 governs: the listed triangle is not read.
+  RunResult r = convert("3 5 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n", std::nullopt,
+                        "2 0\n1 0 0\n0 0 1\n", false);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, kSurfaces);
@@ -311,15 +316,16 @@ TEST(ConvertMesh, DamagedMeshesEndCleanly) {
 }
 
 TEST(ConvertMesh, NumbersAreFreeForm) {
-  // Any whitespace separates; "%f" stops where a number cannot go on, so
-  // "1.5.25" is two numbers and "2e" is 2.
-  RunResult r = convert("3\t1\r\n0\f0 0 0 1.5.25 0 0 2e 1e1 3 1\n2 3", std::nullopt, std::nullopt,
-                     false);
+  // Any whitespace separates, and the last number needs no line end; "%f"
+  // stops where a number cannot go on, so "1.5.25" is two numbers and "2e"
+  // is 2; it reads hexadecimal forms, and -0 is written as 0.
+  RunResult r = convert("3\t1\r\n0\f0 0 0 1.5.25 -0 0x1.8p1 2e 1E1\r\n3 1\n2\n3", std::nullopt,
+                        std::nullopt, false);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "triangle poly_surf 0.000000 0.000000 0.000000\n"
             "1.500000 0.250000 0.000000\n"
-            "0.000000 2.000000 10.000000\n");
+            "3.000000 2.000000 10.000000\n");
 }
 
 // Input that breaks the layout: a message naming file and item, status 1,

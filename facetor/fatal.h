@@ -1,6 +1,10 @@
 // The exit statuses, and a condition that ends the run: its message for the
 // error stream and its status. Thrown where it is found, caught where the
 // run is driven.
+//
+// Message texts and statuses are part of the program's interface (README
+// status table, manual page), odd ones included: "N-sided poly!" with 10.
+// Tests pin every one; change none of them lightly.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// The writer against the C library's snprintf("%f") on the same values.
-#include "number_writer.h"
+// The shared "%f" writer against the C library's snprintf("%f") on the same values.
+#include "fixed_decimal_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-namespace facetor {
+namespace fixed_decimal {
 namespace {
 
 std::string ours(float value) {
@@ -143,4 +143,4 @@ TEST(FormatInt, AgreesWithTheCLibrary) {
 }
 
 }  // namespace
-}  // namespace facetor
+}  // namespace fixed_decimal

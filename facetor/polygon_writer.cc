@@ -11,10 +11,15 @@
 #include "fatal.h"
 #include "mesh_conversion.h"
 #include "facetor.h"
-#include "number_writer.h"
+#include "fixed_decimal_writer.h"
 
 namespace facetor {
 namespace {
+
+using fixed_decimal::format_float;
+using fixed_decimal::format_int;
+using fixed_decimal::max_float_text;
+using fixed_decimal::max_int_text;
 
 // Room for one corner text: six numbers, their blanks and the line end.
 constexpr std::size_t kMaxCornerText = 6 * (max_float_text + 1) + 1;

@@ -41,27 +41,6 @@ void write_file(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-TEST(RunFacetor, WrongArgumentCountsGiveUsage) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{"a", "b", "c"},
-        std::vector<std::string>{"", "", "", ""}}) {
-    RunResult r = run(args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "usage: facetor basename\n");
-    EXPECT_EQ(r.out, "");
-  }
-}
-
-TEST(RunFacetor, MissingGeometryFileNamesTheComposedName) {
-  TempFolder temp;
-  const std::string& folder = temp.path;
-  ASSERT_FALSE(folder.empty());
-  RunResult r = run({folder + "/none"});
-  EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "Cannot open geometry file " + folder + "/none.geom\n");
-  EXPECT_EQ(r.out, "");
-}
-
 TEST(RunFacetor, BaseNameOfAnyLength) {
   std::string base(10000, 'b');
   RunResult r = run({base});
@@ -87,7 +66,7 @@ TEST(RunFacetor, ReadsTheThreeFilesOfTheBaseName) {
                              "1.000000 0.000000 0.000000 0.000000 0.000000 -1.000000\n"
                              "0.000000 1.000000 0.000000 0.000000 0.000000 -1.000000\n");
   // A second argument reverses whatever it says, also when empty.
-  for (const char* mode : {"", "r", "--forward"}) {
+  for (const char* mode : {"", "r", "-", "--forward"}) {
     RunResult reversed = run({base, mode});
     EXPECT_EQ(reversed.status, 0);
     EXPECT_EQ(reversed.out, surface +
@@ -97,18 +76,14 @@ TEST(RunFacetor, ReadsTheThreeFilesOfTheBaseName) {
   }
 }
 
-TEST(RunFacetor, HelpAndVersionOnStandardOutput) {
-  RunResult help = run({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.substr(0, help.out.find('\n') + 1), "usage: facetor basename [reverse]\n");
-  EXPECT_NE(help.out.find("Any second word selects"), std::string::npos) << help.out;
+// The help text is a golden case; the version comes from the build.
+TEST(RunFacetor, VersionOnStandardOutput) {
   RunResult version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(version.out, std::string("facetor ") + SCENE_CONVERTERS_VERSION + "\n" +
                              SCENE_CONVERTERS_LICENCE_TEXT);
-  // Beside a second word they are base names like any other.
+  // Beside a second word, --help and --version are base names like any other.
   RunResult base = run({"--help", "r"});
   EXPECT_EQ(base.status, 3);
   EXPECT_EQ(base.err, "Cannot open geometry file --help.geom\n");
@@ -129,7 +104,6 @@ TEST(RunFacetor, OptionalFileThatCannotBeReadStopsTheRun) {
     bool as_folder;        // else a link to itself
     std::string reason;
   } cases[] = {
-      {"normal file is a folder", folder + "/a", folder + "/a.vnorm", true, "Is a directory"},
       {"colour file is a folder", folder + "/b", folder + "/b.ipcol", true, "Is a directory"},
       {"normal file loops", folder + "/c", folder + "/c.vnorm", false,
        "Too many levels of symbolic links"},

@@ -68,3 +68,66 @@ hfimport_seeds() {
   echo "$dir"
 }
 run_target fuzz_hfimport "$(hfimport_seeds)"
+
+# meshimport's seeds are the golden cases' mesh files, each behind the byte
+# that names its format (0 OBJ, 1 PLY, 2 STL, 3 OFF) with no option set.
+meshimport_seeds() {
+  dir=$build/seeds/meshimport
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  n=0
+  for f in "$root"/tests/cases/meshimport/*/*.obj "$root"/tests/cases/meshimport/*/*.ply \
+           "$root"/tests/cases/meshimport/*/*.stl "$root"/tests/cases/meshimport/*/*.off; do
+    [ -f "$f" ] || continue
+    case $f in *.obj) byte='\000' ;; *.ply) byte='\001' ;; *.stl) byte='\002' ;; *) byte='\003' ;; esac
+    n=$((n + 1))
+    { printf "$byte"; cat "$f"; } > "$dir/seed$n"
+  done
+  echo "$dir"
+}
+
+# The first stack frame of a replayed finding that is neither the
+# sanitizers', libFuzzer's, nor the C and C++ runtimes'.
+first_own_frame() {
+  grep -E '^ *#[0-9]+ ' | grep -v -E 'in (operator new|operator delete|malloc|calloc|realloc|free|mem(cpy|move|set|cmp)|str[a-z]*|__interceptor|__asan|__sanitizer|__ubsan|__lsan|fuzzer::|LLVMFuzzer)|libc\.so|libstdc\+\+|libgcc' |
+    head -1
+}
+
+# The import library crashes on some damaged files (fuzz/meshimport-library/
+# and the README). So this target runs in fork mode and goes on past
+# crashes; afterwards every finding is replayed, and one whose first own
+# frame is not inside the library fails the run.
+run_meshimport_target() {
+  binary=$build/fuzz/fuzz_meshimport
+  [ -x "$binary" ] || { echo "fuzz: fuzz_meshimport not built, skipped"; return 0; }
+  corpus=$build/corpus/fuzz_meshimport
+  found=$build/findings-fuzz_meshimport
+  log=$build/fuzz_meshimport.log
+  rm -rf "$found"
+  mkdir -p "$corpus" "$found"
+  export LSAN_OPTIONS="suppressions=$root/fuzz/meshimport.supp"
+  echo "fuzz: fuzz_meshimport for $seconds s"
+  "$binary" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -timeout=20 \
+    -max_total_time="$seconds" -rss_limit_mb=4096 -malloc_limit_mb=4096 \
+    -artifact_prefix="$found/" "$corpus" "$(meshimport_seeds)" 2>"$log" || true
+  library=0
+  ours=0
+  for artifact in "$found"/*; do
+    [ -f "$artifact" ] || continue
+    frame=$("$binary" -timeout=20 -rss_limit_mb=4096 -malloc_limit_mb=4096 "$artifact" 2>&1 |
+      first_own_frame)
+    case $frame in
+      *libassimp*) library=$((library + 1)) ;;
+      *)
+        ours=$((ours + 1))
+        echo "fuzz: fuzz_meshimport: finding outside the library: $artifact"
+        echo "  first frame: ${frame:-none}"
+        ;;
+    esac
+  done
+  runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+  [ "${runs:-0}" -gt 0 ] || { tail -20 "$log"; echo "fuzz: fuzz_meshimport did not run"; exit 1; }
+  echo "fuzz: fuzz_meshimport ran ${runs:-0} inputs; findings inside the library: $library, elsewhere: $ours"
+  [ "$ours" = 0 ] || exit 1
+}
+run_meshimport_target

@@ -18,33 +18,27 @@
 #include <thread>
 #include <vector>
 
-#include "test_support.h"
+#include "hfimport_test_support.h"
 
 namespace {
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 RunResult run_to(const std::vector<std::string>& args, std::FILE* out) {
-  OwnedFile err = temporary_file();
+  StreamHandle err = temporary_stream();
   int status = run_hfimport(args, out, err.get());
-  return {status, "", whole_file(err.get())};
+  return RunResult{"", read_stream(err.get()), status};
 }
 
 RunResult run(const std::vector<std::string>& args) {
-  OwnedFile out = temporary_file();
+  StreamHandle out = temporary_stream();
   RunResult result = run_to(args, out.get());
-  result.out = whole_file(out.get());
+  result.out = read_stream(out.get());
   return result;
 }
 
 // The run with a pipe as output, which cannot be written out of order.
 RunResult run_into_pipe(const std::vector<std::string>& args) {
   int ends[2] = {-1, -1};
-  if (pipe(ends) != 0) return {-1, "", "no pipe"};
+  if (pipe(ends) != 0) return RunResult{"", "no pipe", -1};
   std::string received;
   std::thread reader([&received, from = ends[0]] {
     char chunk[65536];
@@ -52,7 +46,7 @@ RunResult run_into_pipe(const std::vector<std::string>& args) {
     while ((got = read(from, chunk, sizeof chunk)) > 0) received.append(chunk, got);
     close(from);
   });
-  OwnedFile out(fdopen(ends[1], "w"));
+  StreamHandle out(fdopen(ends[1], "w"));
   RunResult result = run_to(args, out.get());
   out.reset();  // the reader sees the end
   reader.join();
@@ -197,7 +191,7 @@ TEST(HfimportRun, SrtmTileWithVoids) {
 }
 
 TEST(HfimportRun, FailedWriteIsReported) {
-  OwnedFile full(std::fopen("/dev/full", "wb"));
+  StreamHandle full(std::fopen("/dev/full", "wb"));
   ASSERT_NE(full, nullptr);
   RunResult result = run_to({HFIMPORT_CASES_DIR "/geotiff_float32/square.tif"}, full.get());
   EXPECT_EQ(result.status, 1);
@@ -205,7 +199,7 @@ TEST(HfimportRun, FailedWriteIsReported) {
 }
 
 TEST(HfimportRun, HelpOnAFullDeviceIsAFailedWrite) {
-  OwnedFile full(std::fopen("/dev/full", "wb"));
+  StreamHandle full(std::fopen("/dev/full", "wb"));
   ASSERT_NE(full, nullptr);
   EXPECT_EQ(run_to({"--help"}, full.get()).status, 1);
 }
@@ -214,7 +208,7 @@ TEST(HfimportRun, TerminalAsOutputIsRefused) {
   int controller = -1;
   int terminal = -1;
   ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
-  OwnedFile out(fdopen(terminal, "w"));
+  StreamHandle out(fdopen(terminal, "w"));
   RunResult result = run_to({HFIMPORT_CASES_DIR "/geotiff_float32/square.tif"}, out.get());
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err,
@@ -229,8 +223,8 @@ TEST(HfimportRun, ProgressOnATerminalUnlessQuiet) {
     int controller = -1;
     int terminal = -1;
     ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
-    OwnedFile err(fdopen(terminal, "w"));
-    OwnedFile out = temporary_file();
+    StreamHandle err(fdopen(terminal, "w"));
+    StreamHandle out = temporary_stream();
     std::vector<std::string> args = {raster};
     if (quiet) args.insert(args.begin(), "--quiet");
     ASSERT_EQ(run_hfimport(args, out.get(), err.get()), 0);

@@ -8,22 +8,22 @@
 namespace {
 
 TEST(Progress, TicksOnceEachUpToDone) {
-  OwnedFile file = temporary_file();
+  StreamHandle file = temporary_stream();
   TermProgress progress{file.get()};
   for (double fraction : {0.0, 0.0, 0.26, 0.1, 0.5, 0.99, 1.0}) {
     show_progress(progress, fraction);
   }
-  EXPECT_EQ(whole_file(file.get()), "0...10...20...30...40...50...60...70...80...90...100 - done.\n");
+  EXPECT_EQ(read_stream(file.get()), "0...10...20...30...40...50...60...70...80...90...100 - done.\n");
 }
 
 TEST(Progress, PartialLineHasNoLineEnd) {
-  OwnedFile file = temporary_file();
+  StreamHandle file = temporary_stream();
   TermProgress progress{file.get()};
   show_progress(progress, 0.29);  // tick 11 of 40
-  EXPECT_EQ(whole_file(file.get()), "0...10...20...");
+  EXPECT_EQ(read_stream(file.get()), "0...10...20...");
   end_progress_line(progress);  // a message follows on a line of its own
   end_progress_line(progress);
-  EXPECT_EQ(whole_file(file.get()), "0...10...20...\n");
+  EXPECT_EQ(read_stream(file.get()), "0...10...20...\n");
 }
 
 TEST(Progress, SilentWithoutStream) {

@@ -4,17 +4,13 @@
 #include "driver.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <future>
 #include <string>
-#include <thread>
 
 #include "fatal.h"
-#include "test_support.h"
+#include "scenelift_test_support.h"
 #include "version.h"
 
 namespace {
@@ -61,7 +57,7 @@ TEST(Driver, ErrorsInANamedFileNameItAndTheirLine) {
       {"up 0 0 1\n\n/* two\nlines */ fov ,\n", ", line 4: parse error \n"},
   };
   for (const Case& c : cases) {
-    File scene{std::fopen(path, "w")};
+    StreamHandle scene = open_stream(path, "w");
     std::fputs(c.scene, scene.get());
     scene.reset();
     RunResult r = run_on_text("", {"scenelift", path});
@@ -143,69 +139,34 @@ TEST(Driver, FailedWritesAreReportedOnceAfterTheFirstFailure) {
   }
 }
 
-// Reads what arrives on `fd` until `wanted` has, or a guard against a hang
-// expires. Returns what was read.
-std::string read_until(int fd, const std::string& wanted) {
-  std::string text;
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (text.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, 100) <= 0) continue;
-    char block[4096];
-    ssize_t got = ::read(fd, block, sizeof block);
-    if (got <= 0) break;
-    text.append(block, static_cast<size_t>(got));
-  }
-  return text;
-}
-
-// A producer that sends a line, waits for its translation, sends a bad
-// line and then keeps the pipe open: the program must translate what it
+// The test sends a line, waits for its translation, sends a bad line and
+// then keeps the pipe open: the program must translate what it
 // has before waiting for more, and must report the error and end without
-// waiting for the end of the input. The timeouts only guard against a
-// hang; nothing here measures speed.
+// waiting for the end of the input.
 TEST(Driver, PipeInputIsTranslatedAsItArrives) {
-  int input_pipe[2];
-  int output_pipe[2];
-  ASSERT_EQ(::pipe(input_pipe), 0);
-  ASSERT_EQ(::pipe(output_pipe), 0);
-  File in{::fdopen(input_pipe[0], "r")};
-  File out{::fdopen(output_pipe[1], "w")};
-  File translated{::fdopen(output_pipe[0], "r")};  // read through its descriptor
-  File err = temp_file();
-  ASSERT_TRUE(in && out && translated && err);
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool run_returned = false;
-  bool translation_seen = false;
-  bool held_open_until_the_end = false;
-  std::thread producer([&] {
-    const std::string first = "sphere s 1 0 0 0\n";
-    EXPECT_EQ(::write(input_pipe[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
-    std::string seen = read_until(output_pipe[0], "sphere s 1 0 0 0 \n");
-    translation_seen = seen == std::string(kHeaderLines) + "sphere s 1 0 0 0 \n";
-    const std::string bad = "fov ,\n";
-    EXPECT_EQ(::write(input_pipe[1], bad.data(), bad.size()), static_cast<ssize_t>(bad.size()));
-    std::unique_lock<std::mutex> lock(mutex);
-    held_open_until_the_end = changed.wait_for(lock, std::chrono::seconds(60), [&] { return run_returned; });
-    ::close(input_pipe[1]);
+  TestPipe input;
+  TestPipe output;
+  ASSERT_GE(input.read_end, 0);
+  ASSERT_GE(output.read_end, 0);
+  StreamHandle in(::fdopen(input.release_read(), "r"));
+  StreamHandle out(::fdopen(output.release_write(), "w"));
+  StreamHandle err = temporary_stream();
+  ASSERT_TRUE(in && out && err);
+  auto run = std::async(std::launch::async, [&] {
+    return run_scenelift({"scenelift"}, in.get(), out.get(), err.get());
   });
-
-  int status = run_scenelift({"scenelift"}, in.get(), out.get(), err.get());
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    run_returned = true;
-  }
-  changed.notify_one();
-  producer.join();
+  EXPECT_TRUE(write_all(input.write_end, "sphere s 1 0 0 0\n"));
+  const std::string first = std::string(kHeaderLines) + "sphere s 1 0 0 0 \n";
+  EXPECT_EQ(read_bytes(output.read_end, first.size()), first)
+      << "the first line's translation was not written before waiting";
+  EXPECT_TRUE(write_all(input.write_end, "fov ,\n"));
+  EXPECT_EQ(run.wait_for(kHangGuard), std::future_status::ready)
+      << "the run waited for the end of the input";
+  input.close_write();  // ends a run that hangs, so that the test can end
+  EXPECT_EQ(run.get(), kExitError);
   out.reset();
-
-  EXPECT_TRUE(translation_seen) << "the first line's translation was not written before waiting";
-  EXPECT_TRUE(held_open_until_the_end) << "the run waited for the end of the input";
-  EXPECT_EQ(read_until(output_pipe[0], "fov "), "fov ");
-  EXPECT_EQ(read_all(err.get()), "scenelift: stdin, line 2: parse error \n");
-  EXPECT_EQ(status, kExitError);
+  EXPECT_EQ(read_bytes(output.read_end, 5), "fov ");
+  EXPECT_EQ(read_stream(err.get()), "scenelift: stdin, line 2: parse error \n");
 }
 
 }  // namespace

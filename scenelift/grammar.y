@@ -296,7 +296,9 @@ number_b
 name_a    : NAME { put_word(OUT, $1.text); } ;
 name_b    : NAME ;
 
-/* 127-177: keywords, each written as it is read */
+/* 127-177: keywords, each written as it is read. kw_grid and kw_define also
+   take the operands that follow their keyword, as the older grammar's rules
+   did; they stay so for the reason the look-alike value kinds do. */
 kw_adaptive    : "adaptive"    { put_word(OUT, "samples"); } ;
 kw_aperture    : "aperture"    { put_word(OUT, "aperture"); } ;
 kw_background  : "background"  { put_word(OUT, "background"); } ;

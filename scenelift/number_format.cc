@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "exact_decimal.h"
+
 namespace {
 
 // Removes trailing zeros after the point, then the point itself.
@@ -51,17 +53,13 @@ char* write_exponent(char* out, double a) {
   return out + (end - exponent);
 }
 
-constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // Rounds a x 10^shift to the nearest integer when that is certain. Powers of
-// ten up to 10^22 are exact, so the product carries one rounding error of at
-// most half an ulp (below 1e-9 for results under 2e6); a result that close
-// to a half-way point is left to the exact conversion.
+// ten up to 10^22 are exact (exact_decimal.h), so the product carries one
+// rounding error of at most half an ulp (below 1e-9 for results under 2e6);
+// a result that close to a half-way point is left to the exact conversion.
 bool round_scaled(double a, int shift, uint64_t& rounded) {
-  if (shift > 22 || shift < -22) return false;
-  double p = shift >= 0 ? a * kPowersOfTen[shift] : a / kPowersOfTen[-shift];
+  if (shift > kMaxExactPowerOfTen || shift < -kMaxExactPowerOfTen) return false;
+  double p = shift >= 0 ? a * kExactPowersOfTen[shift] : a / kExactPowersOfTen[-shift];
   if (!(p < 2e6)) return false;
   double whole = std::floor(p);
   double fraction = p - whole;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "exact_decimal.h"
 #include "fatal.h"
 #include "grammar.hh"
 #include "scanner.h"
@@ -141,14 +142,11 @@ int integer_token(Scanner& s) {
   return INTEGER;
 }
 
-constexpr double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// A real whose digits, read as one integer, stay within 2^53 and whose
-// decimal exponent stays within 10^22 is one exact integer times or divided
-// by one exact power of ten: a single correctly rounded operation. Returns
-// false for any other text.
+// Reads a real's digits as one integer and its decimal exponent, and hands
+// them to the shared exact path (exact_decimal.h). Returns false when that
+// path does not apply: for more digits than surely fit in 64 bits (the point
+// counted among them when the fraction is empty), an exponent too long to
+// matter, or a mantissa or power of ten the path cannot take exactly.
 bool convert_short_real(const char* p, const char* end, double& value) {
   uint64_t mantissa = 0;
   const char* first = p;
@@ -159,7 +157,7 @@ bool convert_short_real(const char* p, const char* end, double& value) {
     for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     scale = static_cast<int>(fraction - p);
   }
-  if (p - first > 19 + (scale != 0) || mantissa > (uint64_t{1} << 53)) return false;
+  if (p - first > 19 + (scale != 0)) return false;
   if (p < end) {  // exponent
     ++p;
     bool negative = *p == '-';
@@ -171,10 +169,7 @@ bool convert_short_real(const char* p, const char* end, double& value) {
     }
     scale += negative ? -exponent : exponent;
   }
-  if (scale < -22 || scale > 22) return false;
-  double m = static_cast<double>(mantissa);
-  value = scale >= 0 ? m * kExactPowersOfTen[scale] : m / kExactPowersOfTen[-scale];
-  return true;
+  return exact_decimal_to_double(mantissa, scale, value);
 }
 
 // Exact decimal-to-double conversion; out-of-range texts give what strtod

@@ -39,8 +39,8 @@ struct Scan {
 
 Scan scan(const std::string& input) {
   Scan result;
-  File in = temp_file(input);
-  File out = temp_file();
+  StreamHandle in = stream_holding(input);
+  StreamHandle out = temporary_stream();
   OutputSink sink;
   open_sink(sink, out.get());
   Scanner& s = *result.scanner;
@@ -53,7 +53,7 @@ Scan scan(const std::string& input) {
   }
   EXPECT_EQ(next_token(s), 0) << "end of input is returned again";
   flush_sink(sink);
-  result.output = read_all(out.get());
+  result.output = read_stream(out.get());
   return result;
 }
 

@@ -10,12 +10,12 @@
 namespace {
 
 struct SinkFixture {
-  File out = temp_file();
+  StreamHandle out = temporary_stream();
   OutputSink sink;
   SinkFixture() { open_sink(sink, out.get()); }
   std::string written() {
     flush_sink(sink);
-    return read_all(out.get());
+    return read_stream(out.get());
   }
 };
 
@@ -78,7 +78,7 @@ TEST(Sink, CaptureBeyondItsLimitFailsTheRun) {
 }
 
 TEST(Sink, FailedWriteIsReported) {
-  File full{std::fopen("/dev/full", "w")};
+  StreamHandle full = open_stream("/dev/full", "w");
   ASSERT_NE(full, nullptr);
   OutputSink sink;
   open_sink(sink, full.get());

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "test_support.h"
+#include "scenelift_test_support.h"
 
 namespace {
 

@@ -24,10 +24,10 @@ struct Translation {
   std::FILE* err = nullptr;
 };
 
-// The parse engine; returns the exit status: kExitTranslated when the scene
+// The parse engine (grammar.y); returns the exit status: kExitTranslated when the scene
 // was accepted, kExitError after a syntax error, kExitNotOpenedOrTooDeep
 // when its stacks were full.
 int parse_scene(Translation& t);
 
-// "scenelift: FILE, line N: MESSAGE \n" on the error stream.
+// "scenelift: FILE, line N: MESSAGE \n" on the error stream (driver.cc).
 void report_parse_error(Translation& t, const char* message);

@@ -1,0 +1,156 @@
+// Writes numbers as printf's "%d" and "%f" write them, without printf.
+// Shared by the programs that write the older scene syntax, so that their
+// reals come out byte for byte alike.
+//
+// "%f" text of single-precision values: every float is m * 2^e with a 24-bit
+// m, so value * 10^6 can be formed exactly in 64-bit integers for all values
+// below 2^41 and rounded to the nearest integer with ties to even, which is
+// what printf does with an exactly representable value. Larger values go to
+// std::to_chars, whose fixed format with a precision is printf's.
+//
+// This runs for every number of the output, so the common path avoids
+// unpredictable branches: random signs and one- or two-digit integer parts
+// are handled by writing unconditionally and advancing by a computed amount.
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace fixed_decimal {
+
+// Longest text format_float writes: sign, 39 integer digits, point, six
+// decimals ("-340282346638528859811704183484516925440.000000").
+constexpr std::size_t max_float_text = 48;
+constexpr std::size_t max_int_text = 20;
+
+namespace detail {
+
+struct DigitPairs {
+  char text[200];
+};
+
+constexpr DigitPairs make_digit_pairs() {
+  DigitPairs pairs{};
+  for (int k = 0; k < 100; ++k) {
+    pairs.text[2 * k] = static_cast<char>('0' + k / 10);
+    pairs.text[2 * k + 1] = static_cast<char>('0' + k % 10);
+  }
+  return pairs;
+}
+
+// "00" to "99".
+inline constexpr DigitPairs digit_pairs = make_digit_pairs();
+
+inline void put_pair(char* out, std::uint32_t value) {
+  std::memcpy(out, digit_pairs.text + 2 * value, 2);
+}
+
+// Digits of any value below 10^20, most significant first.
+inline char* write_unsigned_long(char* out, std::uint64_t value) {
+  char digits[20];
+  char* p = digits + sizeof digits;
+  while (value >= 100) {
+    p -= 2;
+    put_pair(p, static_cast<std::uint32_t>(value % 100));
+    value /= 100;
+  }
+  if (value >= 10) {
+    p -= 2;
+    put_pair(p, static_cast<std::uint32_t>(value));
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+  std::size_t count = static_cast<std::size_t>(digits + sizeof digits - p);
+  for (std::size_t k = 0; k < count; ++k) out[k] = p[k];
+  return out + count;
+}
+
+// Digits of value, most significant first. Values below 100 (nearly all
+// coordinates) take the branch-free path: both characters of the pair are
+// stored and the pointer advances by one or two.
+inline char* write_unsigned(char* out, std::uint64_t value) {
+  if (value >= 100) return write_unsigned_long(out, value);
+  auto small = static_cast<std::uint32_t>(value);
+  const char* pair = digit_pairs.text + 2 * small;
+  bool one_digit = small < 10;
+  out[0] = pair[one_digit ? 1 : 0];
+  out[1] = pair[1];
+  return out + (one_digit ? 1 : 2);
+}
+
+// Exactly six digits, with leading zeros.
+inline char* write_six_decimals(char* out, std::uint32_t value) {
+  std::uint32_t high = value / 10000;
+  std::uint32_t low = value % 10000;
+  put_pair(out, high);
+  put_pair(out + 2, low / 100);
+  put_pair(out + 4, low % 100);
+  return out + 6;
+}
+
+// Rounds scaled * 2^-shift (shift >= 1, scaled < 2^38) to an integer, ties
+// to even: adding half - 1 plus the lowest kept bit carries exactly when
+// the rest is above one half, or is one half and the kept part is odd.
+inline std::uint64_t shift_right_rounded(std::uint64_t scaled, int shift) {
+  if (shift >= 40) return 0;  // scaled < 2^38 is below one half then
+  std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  std::uint64_t odd = (scaled >> shift) & 1;
+  return (scaled + (half - 1) + odd) >> shift;
+}
+
+}  // namespace detail
+
+// Writes value as printf("%f", (double)value) does, except that a text that
+// would read "-0.000000" is written "0.000000" (zero never has a minus sign).
+// Returns one past the last character written; no terminating zero. The
+// max_float_text bytes at out must be writable: bytes past the returned end
+// may be overwritten as scratch.
+inline char* format_float(char* out, float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  bool negative = (bits >> 31) != 0;
+  int biased_exponent = static_cast<int>((bits >> 23) & 0xFF);
+  std::uint32_t fraction = bits & 0x7FFFFF;
+
+  if (biased_exponent == 0xFF) {
+    if (negative) *out++ = '-';
+    std::memcpy(out, fraction == 0 ? "inf" : "nan", 3);
+    return out + 3;
+  }
+  std::uint64_t mantissa = biased_exponent == 0 ? fraction : (fraction | 0x800000u);
+  int exponent = biased_exponent == 0 ? -149 : biased_exponent - 150;
+  if (exponent > 16) {
+    // At least 2^41: no decimals to round, but too wide for the integer path.
+    char* end = std::to_chars(out, out + max_float_text, static_cast<double>(value),
+                              std::chars_format::fixed, 6).ptr;
+    return end;
+  }
+  // value * 10^6 = mantissa * 15625 * 2^(exponent + 6); 15625 * 2^24 < 2^38.
+  std::uint64_t scaled = mantissa * 15625;
+  int shift = -(exponent + 6);
+  std::uint64_t millionths =
+      shift <= 0 ? scaled << -shift : detail::shift_right_rounded(scaled, shift);
+  // The sign is always stored and kept only when wanted (no "-0.000000").
+  *out = '-';
+  out += negative && millionths != 0;
+  std::uint64_t whole = millionths / 1000000;
+  auto decimals = static_cast<std::uint32_t>(millionths - whole * 1000000);
+  out = detail::write_unsigned(out, whole);
+  *out++ = '.';
+  return detail::write_six_decimals(out, decimals);
+}
+
+// Writes value as printf("%lld") does; like format_float, it may use the
+// max_int_text bytes at out as scratch past the returned end.
+inline char* format_int(char* out, std::int64_t value) {
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = 0 - magnitude;
+  }
+  return detail::write_unsigned(out, magnitude);
+}
+
+}  // namespace fixed_decimal

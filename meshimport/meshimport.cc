@@ -1,0 +1,222 @@
+// The command line and the import: the library reads the file, the scene
+// writer turns what it read into scene text.
+#include "meshimport.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "crash_guard.h"
+#include "failure.h"
+#include "output_block.h"
+#include "scene_writer.h"
+#include "version.h"
+
+namespace meshimport {
+namespace {
+
+constexpr const char* usage_text =
+    "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] "
+    "[--triangulate] FILE\n";
+
+constexpr const char* help_text =
+    "Writes the meshes of FILE (OBJ, PLY, STL, OFF, glTF, COLLADA, 3DS, FBX and\n"
+    "whatever else the Assimp library reads) as older-syntax scene text on\n"
+    "standard output: one surface per diffuse colour, one triangle or poly per\n"
+    "face, in world space. Run it through scenelift for the current syntax.\n"
+    "\n"
+    "  --reverse         corners of every face in reverse order\n"
+    "  --flip-normals    normals negated (facetor's default)\n"
+    "  --no-normals      no normals written\n"
+    "  --smooth-normals  smooth normals made for meshes that have none\n"
+    "  --triangulate     every face of more than 3 corners split into triangles\n"
+    "  --help            this text\n"
+    "  --version         version and licence\n";
+
+void put_message(std::FILE* err, const std::string& message) {
+  std::fwrite(message.data(), 1, message.size(), err);
+  std::fflush(err);
+}
+
+// The library's reason on one line, without its trailing line end.
+std::string one_line(const char* reason) {
+  std::string text = reason != nullptr && reason[0] != '\0' ? reason : "cannot be read";
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+unsigned read_flags(const Options& options) {
+  // Validation rejects a scene whose indices or counts do not fit together
+  // before anything of it is used.
+  unsigned flags = aiProcess_ValidateDataStructure;
+  if (options.triangulate) flags |= aiProcess_Triangulate;
+  // Made only for meshes without normals; those of the file stay.
+  if (options.smooth_normals && !options.no_normals) flags |= aiProcess_GenSmoothNormals;
+  return flags;
+}
+
+// The older poly statement has no normals: a mesh with normals and a face of
+// more than three corners has to be triangulated to keep them.
+bool normals_need_triangles(const aiScene& scene, const Options& options) {
+  if (options.no_normals || options.triangulate) return false;
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    const aiMesh* mesh = scene.mMeshes[m];
+    if (mesh == nullptr || mesh->mNormals == nullptr || mesh->mFaces == nullptr) continue;
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f)
+      if (mesh->mFaces[f].mNumIndices > 3) return true;
+  }
+  return false;
+}
+
+void write_text(const aiScene& scene, const Options& options, const std::string& name,
+                OutputBlock& output, std::FILE* err) {
+  SceneCounts counts = write_scene(scene, options, name, output);
+  flush_output(output);
+  if (counts.skipped > 0)
+    put_message(err, "meshimport: " + name + ": faces skipped (lines or points): " +
+                         std::to_string(counts.skipped) + "\n");
+}
+
+// Everything after the library's read: the triangulation normals may need,
+// then the text. Output written before a failure stays written.
+int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Options& options,
+                  const std::string& name, std::FILE* out, std::FILE* err) {
+  if (scene != nullptr && normals_need_triangles(*scene, options))
+    scene = importer.ApplyPostProcessing(aiProcess_Triangulate);
+  if (scene == nullptr) {
+    put_message(err, "meshimport: " + name + ": " + one_line(importer.GetErrorString()) + "\n");
+    return status_failure;
+  }
+  std::optional<OutputBlock> output;
+  Failure failure{0, ""};
+  try {
+    output = make_output_block(out);
+    write_text(*scene, options, name, *output, err);
+    return 0;
+  } catch (const Failure& caught) {
+    failure = caught;
+  } catch (const std::bad_alloc&) {
+    failure = Failure{status_failure, "meshimport: out of memory\n"};
+  }
+  if (output && !output->failed) {
+    try {
+      flush_output(*output);
+    } catch (const Failure& write_failure) {
+      failure = write_failure;
+    }
+  }
+  put_message(err, failure.message);
+  return failure.status;
+}
+
+// A library failure that escapes as an exception ends like any other.
+template <typename Read>
+int import_and_convert(Read read, const Options& options, const std::string& name,
+                       std::FILE* out, std::FILE* err) {
+  try {
+    Assimp::Importer importer;
+    const aiScene* scene = read(importer);
+    return convert_scene(importer, scene, options, name, out, err);
+  } catch (const std::bad_alloc&) {
+    put_message(err, "meshimport: out of memory\n");
+  } catch (const std::exception& error) {
+    put_message(err, "meshimport: " + name + ": " + one_line(error.what()) + "\n");
+  }
+  return status_failure;
+}
+
+struct CommandLine {
+  Options options;
+  std::vector<std::string> files;
+  bool help = false;
+  bool version = false;
+};
+
+// Options may stand anywhere; "--" ends them, for a file name that starts
+// with a dash. Returns nothing for an unknown option.
+std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args) {
+  CommandLine line;
+  bool options_ended = false;
+  for (const std::string& arg : args) {
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      line.files.push_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--reverse") {
+      line.options.reverse = true;
+    } else if (arg == "--flip-normals") {
+      line.options.flip_normals = true;
+    } else if (arg == "--no-normals") {
+      line.options.no_normals = true;
+    } else if (arg == "--smooth-normals") {
+      line.options.smooth_normals = true;
+    } else if (arg == "--triangulate") {
+      line.options.triangulate = true;
+    } else if (arg == "--help") {
+      line.help = true;
+    } else if (arg == "--version") {
+      line.version = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+int convert_file(const std::string& path, const Options& options, std::FILE* out,
+                 std::FILE* err) {
+  // The system says best why a file cannot be opened.
+  std::FILE* probe = std::fopen(path.c_str(), "rb");
+  if (probe == nullptr) {
+    put_message(err, "meshimport: " + path + ": " + std::strerror(errno) + "\n");
+    return status_failure;
+  }
+  std::fclose(probe);
+  auto read = [&](Assimp::Importer& importer) {
+    return importer.ReadFile(path, read_flags(options));
+  };
+  return import_and_convert(read, options, path, out, err);
+}
+
+int convert_memory(const void* data, std::size_t size, const char* format_hint,
+                   const std::string& name, const Options& options, std::FILE* out,
+                   std::FILE* err) {
+  auto read = [&](Assimp::Importer& importer) {
+    return importer.ReadFileFromMemory(data, size, read_flags(options), format_hint);
+  };
+  return import_and_convert(read, options, name, out, err);
+}
+
+int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  std::optional<CommandLine> line = parse_command_line(args);
+  if (line && line->help) {
+    std::string text = std::string(usage_text) + help_text;
+    std::fwrite(text.data(), 1, text.size(), out);
+    return std::fflush(out) == 0 ? 0 : status_failure;
+  }
+  if (line && line->version) {
+    std::string text = "meshimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT;
+    std::fwrite(text.data(), 1, text.size(), out);
+    return std::fflush(out) == 0 ? 0 : status_failure;
+  }
+  if (!line || line->files.size() != 1) {
+    put_message(err, usage_text);
+    return status_usage;
+  }
+  const std::string& file = line->files[0];
+  return run_guarded([&] { return convert_file(file, line->options, out, err); }, file, out,
+                     err);
+}
+
+}  // namespace meshimport

@@ -1,0 +1,271 @@
+// In-process tests of what the golden cases cannot reach: write failures,
+// reading from memory, the world-space arithmetic, and scenes the library's
+// validation would never hand over.
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "failure.h"
+#include "mesh_placement.h"
+#include "meshimport.h"
+#include "output_block.h"
+#include "scene_writer.h"
+#include "version.h"
+
+namespace meshimport {
+namespace {
+
+std::string content_of(std::FILE* stream) {
+  std::fflush(stream);
+  std::string text;
+  std::rewind(stream);
+  char block[4096];
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, stream)) > 0) text.append(block, got);
+  return text;
+}
+
+// A scratch folder for mesh files, removed with its files at the end.
+struct ScratchFolder {
+  std::string path;
+  std::vector<std::string> files;
+  ScratchFolder() {
+    char name[] = "/tmp/meshimport_test_XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~ScratchFolder() {
+    for (const std::string& file : files) std::remove(file.c_str());
+    rmdir(path.c_str());
+  }
+  std::string add(const std::string& name, const std::string& text) {
+    std::string file = path + "/" + name;
+    std::ofstream(file, std::ios::binary) << text;
+    files.push_back(file);
+    return file;
+  }
+};
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+template <typename Convert>
+Result capture(Convert convert) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  Result result{convert(out, err), content_of(out), content_of(err)};
+  std::fclose(out);
+  std::fclose(err);
+  return result;
+}
+
+Result run(const std::vector<std::string>& args) {
+  return capture([&](std::FILE* out, std::FILE* err) { return run_meshimport(args, out, err); });
+}
+
+const char* const triangle_obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n";
+
+TEST(Meshimport, VersionNamesTheProgramAndTheLicence) {
+  Result result = run({"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "meshimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(Meshimport, FailedWriteIsReportedWithStatusOne) {
+  ScratchFolder folder;
+  std::string file = folder.add("t.obj", triangle_obj);
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  Result result = capture([&](std::FILE*, std::FILE* err) {
+    return convert_file(file, Options{}, full, err);
+  });
+  std::fclose(full);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "meshimport: write: No space left on device\n");
+}
+
+// A 25-byte PLY header that crashes the library (kept under fuzz/): the
+// program reports it instead of crashing.
+TEST(Meshimport, CrashInsideTheLibraryEndsWithAMessage) {
+  std::string file =
+      std::string(PROJECT_SOURCE_DIR) + "/fuzz/meshimport-library/ply-binary-header.ply";
+  Result result = run({file});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("meshimport: " + file + ": the import stopped with signal "),
+            std::string::npos)
+      << result.err;
+}
+
+TEST(Meshimport, MemoryAndFileGiveTheSameText) {
+  ScratchFolder folder;
+  struct Case {
+    const char* hint;
+    std::string text;
+  } cases[] = {
+      {"obj", triangle_obj},
+      {"off", "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n"},
+      {"stl", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+              "vertex 0 1 0\nendloop\nendfacet\nendsolid s\n"},
+      {"ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+              "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
+              "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"},
+  };
+  for (const Case& c : cases) {
+    std::string file = folder.add(std::string("m.") + c.hint, c.text);
+    Result from_file = run({file});
+    Result from_memory = capture([&](std::FILE* out, std::FILE* err) {
+      return convert_memory(c.text.data(), c.text.size(), c.hint, "m", Options{}, out, err);
+    });
+    EXPECT_EQ(from_file.status, 0) << c.hint << from_file.err;
+    EXPECT_EQ(from_memory.status, 0) << c.hint << from_memory.err;
+    EXPECT_NE(from_file.out.find("poly_surf0 0.000000 0.000000 0.000000"), std::string::npos);
+    EXPECT_EQ(from_file.out, from_memory.out) << c.hint;
+  }
+}
+
+TEST(Meshimport, SurfacesAreNumberedByFirstUseAndMinusZeroIsZero) {
+  ScratchFolder folder;
+  // Defined in the order dark, red, black; used red, black, dark, red.
+  folder.add("m.mtl",
+             "newmtl dark\nKd 0 -0 0\nnewmtl red\nKd 1 0 0\nnewmtl black\nKd 0 0 0\n");
+  std::string file = folder.add(
+      "m.obj",
+      "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\nusemtl black\nf 1 2 3\n"
+      "usemtl dark\nf 1 2 3\nusemtl red\nf 1 2 3\n");
+  Result result = run({file});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find("triangle")),
+            "surface poly_surf0 0 0 0  1.000000 0.000000 0.000000  0 0 0 0 0 0 0\n"
+            "surface poly_surf1 0 0 0  0.000000 0.000000 0.000000  0 0 0 0 0 0 0\n");
+  std::string names;
+  for (std::size_t at = 0; (at = result.out.find("triangle ", at)) != std::string::npos; ++at)
+    names += result.out.substr(at + 9, 11);
+  EXPECT_EQ(names, "poly_surf0 poly_surf1 poly_surf1 poly_surf0 ");
+}
+
+TEST(Meshimport, ZeroNormalsAreDroppedAndFlippedZerosHaveNoSign) {
+  ScratchFolder folder;
+  std::string file = folder.add("z.obj",
+                                "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 0\nvn 0 0 1\n"
+                                "f 1//1 2//1 3//1\nf 1//2 2//2 3//2\n");
+  Result result = run({"--flip-normals", file});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string text = result.out.substr(result.out.find("triangle"));
+  EXPECT_EQ(text,
+            "triangle poly_surf0 0.000000 0.000000 0.000000\n"
+            "1.000000 0.000000 0.000000\n"
+            "0.000000 1.000000 0.000000\n"
+            "triangle poly_surf0 0.000000 0.000000 0.000000 0.000000 0.000000 -1.000000\n"
+            "1.000000 0.000000 0.000000 0.000000 0.000000 -1.000000\n"
+            "0.000000 1.000000 0.000000 0.000000 0.000000 -1.000000\n");
+}
+
+// A scene built by hand: a root moved by (0, 0, 10) with two children,
+// the first mirrored in x and stretched by 4 in y, the second unmoved,
+// both placing the same one-triangle mesh.
+struct HandScene {
+  aiScene scene;
+  HandScene() {
+    auto* mesh = new aiMesh();
+    mesh->mNumVertices = 3;
+    mesh->mVertices = new aiVector3D[3]{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    mesh->mNormals = new aiVector3D[3]{{0.6f, 0.8f, 0}, {0, 0, 2}, {0, 0, 0}};
+    mesh->mNumFaces = 2;
+    mesh->mFaces = new aiFace[2];
+    for (aiFace& face : {std::ref(mesh->mFaces[0]), std::ref(mesh->mFaces[1])}) {
+      face.mNumIndices = 3;
+      face.mIndices = new unsigned[3]{0, 1, 2};
+    }
+    scene.mNumMeshes = 1;
+    scene.mMeshes = new aiMesh*[1]{mesh};
+    scene.mRootNode = new aiNode("root");
+    aiMatrix4x4::Translation(aiVector3D(0, 0, 10), scene.mRootNode->mTransformation);
+    aiNode* mirrored = new aiNode("mirrored");
+    aiMatrix4x4::Scaling(aiVector3D(-1, 4, 1), mirrored->mTransformation);
+    aiNode* plain = new aiNode("plain");
+    for (aiNode* child : {mirrored, plain}) {
+      child->mParent = scene.mRootNode;
+      child->mNumMeshes = 1;
+      child->mMeshes = new unsigned[1]{0};
+    }
+    aiNode* children[] = {mirrored, plain};  // copied by addChildren
+    scene.mRootNode->addChildren(2, children);
+  }
+};
+
+TEST(Placement, NodeTransformsTakePointsAndNormalsToWorldSpace) {
+  HandScene hand;
+  std::vector<Placement> placements = place_meshes(hand.scene);
+  ASSERT_EQ(placements.size(), 2u);
+  const Placement& mirrored = placements[0];
+  const Placement& plain = placements[1];
+  EXPECT_FALSE(mirrored.identity);
+  EXPECT_FALSE(plain.identity);
+  Vec3f p = world_point(mirrored, 1, 2, 3);
+  EXPECT_EQ(p.x, -1);
+  EXPECT_EQ(p.y, 8);
+  EXPECT_EQ(p.z, 13);  // the child's transform first, then the parent's
+  // The normal stays perpendicular to the stretched surface and keeps its
+  // stored length: (0.6, 0.8, 0) -> (-0.6, 0.2, 0), scaled back to 1.
+  Vec3f n = world_normal(mirrored, 0.6f, 0.8f, 0);
+  double length = std::hypot(-0.6, 0.2);
+  EXPECT_NEAR(n.x, -0.6 / length, 1e-6);
+  EXPECT_NEAR(n.y, 0.2 / length, 1e-6);
+  EXPECT_EQ(n.z, 0);
+  Vec3f long_normal = world_normal(mirrored, 0, 0, 2);
+  EXPECT_NEAR(long_normal.z, 2, 1e-6);
+  Vec3f q = world_point(plain, 1, 2, 3);
+  EXPECT_EQ(q.z, 13);
+  EXPECT_EQ(world_normal(plain, 0.6f, 0.8f, 0).x, 0.6f);
+}
+
+TEST(SceneWriter, SceneIsCheckedBeforeAnythingIsWritten) {
+  HandScene hand;
+  hand.scene.mMeshes[0]->mFaces[1].mIndices[2] = 3;  // one past the last point
+  std::FILE* out = std::tmpfile();
+  OutputBlock output = make_output_block(out);
+  try {
+    write_scene(hand.scene, Options{}, "hand", output);
+    FAIL() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.message, "meshimport: hand: a corner index outside its mesh\n");
+  }
+  EXPECT_EQ(output.used, 0u);
+  std::fclose(out);
+}
+
+TEST(SceneWriter, LinesAndPointsAloneAreNoPolygons) {
+  HandScene hand;
+  for (unsigned f = 0; f < 2; ++f) hand.scene.mMeshes[0]->mFaces[f].mNumIndices = f + 1;
+  std::FILE* out = std::tmpfile();
+  OutputBlock output = make_output_block(out);
+  EXPECT_THROW(write_scene(hand.scene, Options{}, "hand", output), Failure);
+  std::fclose(out);
+}
+
+TEST(SceneWriter, TriangleWithAZeroNormalAfterTransformLosesItsNormals) {
+  HandScene hand;
+  std::FILE* out = std::tmpfile();
+  OutputBlock output = make_output_block(out);
+  SceneCounts counts = write_scene(hand.scene, Options{}, "hand", output);
+  flush_output(output);
+  EXPECT_EQ(counts.polygons, 4);
+  EXPECT_EQ(counts.skipped, 0);
+  std::string text = content_of(out);
+  std::fclose(out);
+  // The third stored normal is zero: no triangle of this mesh has normals.
+  EXPECT_EQ(text.find("triangle poly_surf -1.000000 0.000000 10.000000\n"
+                      "0.000000 4.000000 10.000000\n0.000000 0.000000 11.000000\n"),
+            0u);
+}
+
+}  // namespace
+}  // namespace meshimport

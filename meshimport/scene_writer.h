@@ -1,0 +1,28 @@
+// Writing an imported scene as older-syntax text: every mesh in world
+// space, surfaces first, then the polygons.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "meshimport.h"
+#include "output_block.h"
+
+struct aiScene;
+
+namespace meshimport {
+
+struct SceneCounts {
+  std::int64_t polygons = 0;  // statements written
+  std::int64_t skipped = 0;   // faces of fewer than 3 corners (lines, points)
+};
+
+// Checks the whole scene first (corner indices inside their mesh, at least
+// one polygon) so that nothing is written for a scene that fails; then
+// writes one surface statement per distinct diffuse colour, in order of
+// first use, and one statement per polygon. name stands for the file in
+// messages. Throws Failure.
+SceneCounts write_scene(const aiScene& scene, const Options& options, const std::string& name,
+                        OutputBlock& output);
+
+}  // namespace meshimport
