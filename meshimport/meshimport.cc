@@ -219,4 +219,15 @@ int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FI
                      err);
 }
 
+int meshimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
+  try {
+    // argv[0] is the program's own name; with argc == 0 there is none.
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return run_meshimport(args, out, err);
+  } catch (const std::bad_alloc&) {
+    put_message(err, "meshimport: out of memory\n");
+    return status_failure;
+  }
+}
+
 }  // namespace meshimport

@@ -39,4 +39,8 @@ int convert_memory(const void* data, std::size_t size, const char* format_hint,
 // name. Returns the exit status.
 int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
+// What main does, with the streams given: the command line as the system
+// hands it over (argv[0] the program's own name). Returns the exit status.
+int meshimport_main(int argc, char** argv, std::FILE* out, std::FILE* err);
+
 }  // namespace meshimport

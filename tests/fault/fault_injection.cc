@@ -5,6 +5,7 @@
 #include "fault_injection.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -24,7 +25,27 @@ struct FaultState {
   std::size_t read_piece_limit = 0;
 };
 
-FaultState state;
+// In memory shared with child processes: a program that does part of its
+// work in a child (meshimport) is counted and failed there as well, and its
+// parent sees the counts. Mapped, not allocated, on the first use, which may
+// come from an operator new before main.
+FaultState& shared_state() {
+  static FaultState* state = [] {
+    void* memory = mmap(nullptr, sizeof(FaultState), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) std::abort();
+    return new (memory) FaultState();
+  }();
+  return *state;
+}
+
+// While armed, a read asks for no more than the piece limit.
+std::size_t limited_read_size(std::size_t size) {
+  const FaultState& state = shared_state();
+  if (state.armed && state.read_piece_limit > 0 && size > state.read_piece_limit)
+    return state.read_piece_limit;
+  return size;
+}
 
 std::size_t index_of(FaultKind kind) { return static_cast<std::size_t>(kind); }
 
@@ -55,6 +76,7 @@ const char* fault_kind_name(FaultKind kind) {
 }
 
 void arm_faults(FaultKind kind, long fail_at) {
+  FaultState& state = shared_state();
   state.counts = FaultCounts{};
   state.failing_kind = kind;
   state.fail_at = fail_at;
@@ -62,20 +84,22 @@ void arm_faults(FaultKind kind, long fail_at) {
 }
 
 FaultCounts disarm_faults() {
+  FaultState& state = shared_state();
   state.armed = false;
   return state.counts;
 }
 
 bool fault_now(FaultKind kind) {
+  FaultState& state = shared_state();
   if (!state.armed) return false;
   long call = ++state.counts[index_of(kind)];
   return kind == state.failing_kind && call == state.fail_at;
 }
 
-void set_read_piece_limit(std::size_t bytes) { state.read_piece_limit = bytes; }
+void set_read_piece_limit(std::size_t bytes) { shared_state().read_piece_limit = bytes; }
 
-FaultPause::FaultPause() : was_armed_(state.armed) { state.armed = false; }
-FaultPause::~FaultPause() { state.armed = was_armed_; }
+FaultPause::FaultPause() : was_armed_(shared_state().armed) { shared_state().armed = false; }
+FaultPause::~FaultPause() { shared_state().armed = was_armed_; }
 
 // The whole operator new family; every form of delete frees with free.
 void* operator new(std::size_t size) { return allocate_or_throw(size, 0); }
@@ -147,8 +171,7 @@ ssize_t __wrap_read(int fd, void* buffer, std::size_t size) {
     errno = EIO;
     return -1;
   }
-  if (state.armed && state.read_piece_limit > 0 && size > state.read_piece_limit)
-    size = state.read_piece_limit;
+  size = limited_read_size(size);
   return __real_read(fd, buffer, size);
 }
 
@@ -158,8 +181,7 @@ ssize_t __wrap___read_chk(int fd, void* buffer, std::size_t size, std::size_t bu
     errno = EIO;
     return -1;
   }
-  if (state.armed && state.read_piece_limit > 0 && size > state.read_piece_limit)
-    size = state.read_piece_limit;
+  size = limited_read_size(size);
   return __real___read_chk(fd, buffer, size, buffer_size);
 }
 

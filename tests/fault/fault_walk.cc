@@ -33,13 +33,21 @@ std::string judge(const RunOutcome& fault_free, const RunOutcome& faulted,
     if (faulted.out == fault_free.out && faulted.err == fault_free.err) return "";
     return "success with other output or messages: " + describe(faulted);
   }
-  bool one_line = faulted.err.find('\n') + 1 == faulted.err.size();
+  // The last line says what failed; the lines before it, if any, are the
+  // fault-free run's first messages (a warning given before the fault).
+  std::size_t last_line =
+      faulted.err.rfind('\n', faulted.err.size() < 2 ? 0 : faulted.err.size() - 2);
+  last_line = last_line == std::string::npos ? 0 : last_line + 1;
+  std::string earlier = faulted.err.substr(0, last_line);
+  std::string message = faulted.err.substr(last_line);
+  if (fault_free.err.compare(0, earlier.size(), earlier) != 0)
+    return "messages that are not the fault-free run's: " + describe(faulted);
   bool known_ending = false;
   for (const FailureEnding& ending : endings) {
-    bool message_fits =
-        ending.prefix_only
-            ? one_line && faulted.err.compare(0, ending.message.size(), ending.message) == 0
-            : faulted.err == ending.message;
+    bool message_fits = ending.prefix_only
+                            ? message.compare(0, ending.message.size(), ending.message) == 0 &&
+                                  !message.empty() && message.back() == '\n'
+                            : message == ending.message;
     known_ending = known_ending || (faulted.status == ending.status && message_fits);
   }
   if (!known_ending) return "not one of the messages for this fault: " + describe(faulted);
@@ -98,7 +106,8 @@ FaultWalk walk_every_fault(const ProgramRun& run, const FailureEndings& endings)
 }
 
 void expect_sound_under_every_fault(const std::string& program, const ProgramRun& run,
-                                    const FailureEndings& endings, std::size_t read_piece_limit) {
+                                    const FailureEndings& endings, std::size_t read_piece_limit,
+                                    std::initializer_list<FaultKind> seen) {
   // Short reads change how the input arrives, never what comes out.
   RunOutcome whole_reads = run_with_fault(run, FaultKind::allocation, 0);
   set_read_piece_limit(read_piece_limit);
@@ -109,9 +118,7 @@ void expect_sound_under_every_fault(const std::string& program, const ProgramRun
 
   FaultWalk walk = walk_every_fault(run, endings);
   set_read_piece_limit(0);
-  // Every program allocates, reads its input and writes its output; a
-  // count of 0 would mean the calls went past the injection unseen.
-  for (FaultKind kind : {FaultKind::allocation, FaultKind::read, FaultKind::write})
+  for (FaultKind kind : seen)
     EXPECT_GT(walk.tried[static_cast<std::size_t>(kind)], 0) << fault_kind_name(kind);
 
   std::string summary = program + ": faults tried:";

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ FaultWalk walk_every_fault(const ProgramRun& run, const FailureEndings& endings)
 
 // The walk as a GoogleTest check: fails on any problem (naming each), and
 // tells how many faults of each kind it tried, as test properties and on
-// standard output. read_piece_limit as for set_read_piece_limit.
+// standard output. read_piece_limit as for set_read_piece_limit. The run
+// must make at least one call of each kind in `seen` (a count of 0 would
+// mean that the calls went past the injection unseen).
 void expect_sound_under_every_fault(const std::string& program, const ProgramRun& run,
-                                    const FailureEndings& endings, std::size_t read_piece_limit);
+                                    const FailureEndings& endings, std::size_t read_piece_limit,
+                                    std::initializer_list<FaultKind> seen = {
+                                        FaultKind::allocation, FaultKind::read, FaultKind::write});
