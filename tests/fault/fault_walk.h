@@ -3,9 +3,11 @@
 // makes, then once for every kind K and every N from 1 to that count with
 // call N of kind K failing. Each such run must end soundly: status 0 with
 // exactly the fault-free output and messages (the fault was absorbed), or
-// a non-zero status with exactly one of the messages that its program gives
-// for a fault of that kind, and output that is a beginning of the
-// fault-free output (what was written stays written; nothing else appears).
+// a non-zero status with one of the messages that its program gives for a
+// fault of that kind as the last line of the error stream, only the
+// fault-free run's first messages before it (a warning given before the
+// fault), and output that is a beginning of the fault-free output (what
+// was written stays written; nothing else appears).
 #pragma once
 
 #include <array>
