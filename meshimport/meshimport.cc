@@ -15,7 +15,6 @@
 
 #include "crash_guard.h"
 #include "failure.h"
-#include "output_block.h"
 #include "scene_writer.h"
 #include "version.h"
 
@@ -78,7 +77,7 @@ bool normals_need_triangles(const aiScene& scene, const Options& options) {
 }
 
 void write_text(const aiScene& scene, const Options& options, const std::string& name,
-                OutputBlock& output, std::FILE* err) {
+                OutputSink& output, std::FILE* err) {
   SceneCounts counts = write_scene(scene, options, name, output);
   flush_output(output);
   if (counts.skipped > 0)
@@ -96,22 +95,24 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
     put_message(err, "meshimport: " + name + ": " + one_line(importer.GetErrorString()) + "\n");
     return status_failure;
   }
-  std::optional<OutputBlock> output;
+  std::optional<OutputSink> output;
   Failure failure{0, ""};
   try {
-    output = make_output_block(out);
+    output = make_output_sink(out);
     write_text(*scene, options, name, *output, err);
     return 0;
   } catch (const Failure& caught) {
     failure = caught;
+  } catch (const text_output::OutputWriteFailure& write_failure) {
+    failure = Failure{status_failure, write_failure.message};
   } catch (const std::bad_alloc&) {
     failure = Failure{status_failure, "meshimport: out of memory\n"};
   }
   if (output && !output->failed) {
     try {
       flush_output(*output);
-    } catch (const Failure& write_failure) {
-      failure = write_failure;
+    } catch (const text_output::OutputWriteFailure& write_failure) {
+      failure = Failure{status_failure, write_failure.message};
     }
   }
   put_message(err, failure.message);

@@ -13,7 +13,6 @@
 #include "failure.h"
 #include "mesh_placement.h"
 #include "meshimport.h"
-#include "output_block.h"
 #include "scene_writer.h"
 #include "version.h"
 
@@ -231,7 +230,7 @@ TEST(SceneWriter, SceneIsCheckedBeforeAnythingIsWritten) {
   HandScene hand;
   hand.scene.mMeshes[0]->mFaces[1].mIndices[2] = 3;  // one past the last point
   std::FILE* out = std::tmpfile();
-  OutputBlock output = make_output_block(out);
+  OutputSink output = make_output_sink(out);
   try {
     write_scene(hand.scene, Options{}, "hand", output);
     FAIL() << "no failure";
@@ -246,7 +245,7 @@ TEST(SceneWriter, LinesAndPointsAloneAreNoPolygons) {
   HandScene hand;
   for (unsigned f = 0; f < 2; ++f) hand.scene.mMeshes[0]->mFaces[f].mNumIndices = f + 1;
   std::FILE* out = std::tmpfile();
-  OutputBlock output = make_output_block(out);
+  OutputSink output = make_output_sink(out);
   EXPECT_THROW(write_scene(hand.scene, Options{}, "hand", output), Failure);
   std::fclose(out);
 }
@@ -254,7 +253,7 @@ TEST(SceneWriter, LinesAndPointsAloneAreNoPolygons) {
 TEST(SceneWriter, TriangleWithAZeroNormalAfterTransformLosesItsNormals) {
   HandScene hand;
   std::FILE* out = std::tmpfile();
-  OutputBlock output = make_output_block(out);
+  OutputSink output = make_output_sink(out);
   SceneCounts counts = write_scene(hand.scene, Options{}, "hand", output);
   flush_output(output);
   EXPECT_EQ(counts.polygons, 4);

@@ -138,7 +138,7 @@ char* put_vector(char* out, const Vec3f& v) {
   return format_float(out, v.z);
 }
 
-void write_surfaces(OutputBlock& output, const Surfaces& surfaces) {
+void write_surfaces(OutputSink& output, const Surfaces& surfaces) {
   for (std::size_t i = 0; i < surfaces.colours.size(); ++i) {
     char* out = reserve(output, 64 + max_int_text + 3 * (max_float_text + 1));
     std::memcpy(out, "surface poly_surf", 17);
@@ -150,7 +150,7 @@ void write_surfaces(OutputBlock& output, const Surfaces& surfaces) {
   }
 }
 
-void write_statement_start(OutputBlock& output, unsigned corners, std::int32_t surface) {
+void write_statement_start(OutputSink& output, unsigned corners, std::int32_t surface) {
   char* out = reserve(output, 32 + max_int_text);
   if (corners == 3) {
     std::memcpy(out, "triangle poly_surf", 18);
@@ -164,7 +164,7 @@ void write_statement_start(OutputBlock& output, unsigned corners, std::int32_t s
   commit(output, out);
 }
 
-void write_corner(OutputBlock& output, const Vec3f& point, const Vec3f* normal) {
+void write_corner(OutputSink& output, const Vec3f& point, const Vec3f* normal) {
   char* out = reserve(output, max_corner_text);
   out = put_vector(out, point);
   if (normal != nullptr) {
@@ -183,7 +183,7 @@ bool usable(const Vec3f& n) {
 }
 
 struct FaceWriter {
-  OutputBlock& output;
+  OutputSink& output;
   const Options& options;
   const Placement& placement;
   bool with_normals;
@@ -267,7 +267,7 @@ void write_mesh(const FaceWriter& writer, const aiScene& scene, Surfaces& surfac
 }  // namespace
 
 SceneCounts write_scene(const aiScene& scene, const Options& options, const std::string& name,
-                        OutputBlock& output) {
+                        OutputSink& output) {
   std::vector<Placement> placements = place_meshes(scene);
   Surfaces surfaces;
   surfaces.of_material.assign(scene.mNumMaterials, not_looked_up);
