@@ -14,18 +14,18 @@
 #include <optional>
 
 #include "crash_guard.h"
-#include "failure.h"
+#include "fatal.h"
 #include "scene_writer.h"
 #include "version.h"
 
 namespace meshimport {
 namespace {
 
-constexpr const char* usage_text =
+constexpr const char* kUsageText =
     "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] "
     "[--triangulate] FILE\n";
 
-constexpr const char* help_text =
+constexpr const char* kHelpText =
     "Writes the meshes of FILE (OBJ, PLY, STL, OFF, glTF, COLLADA, 3DS, FBX and\n"
     "whatever else the Assimp library reads) as older-syntax scene text on\n"
     "standard output: one surface per diffuse colour, one triangle or poly per\n"
@@ -93,26 +93,26 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
     scene = importer.ApplyPostProcessing(aiProcess_Triangulate);
   if (scene == nullptr) {
     put_message(err, "meshimport: " + name + ": " + one_line(importer.GetErrorString()) + "\n");
-    return status_failure;
+    return kStatusFailure;
   }
   std::optional<OutputSink> output;
-  Failure failure{0, ""};
+  Fatal failure{"", kStatusSuccess};
   try {
     output = make_output_sink(out);
     write_text(*scene, options, name, *output, err);
-    return 0;
-  } catch (const Failure& caught) {
+    return kStatusSuccess;
+  } catch (const Fatal& caught) {
     failure = caught;
   } catch (const text_output::OutputWriteFailure& write_failure) {
-    failure = Failure{status_failure, write_failure.message};
+    failure = Fatal{write_failure.message, kStatusFailure};
   } catch (const std::bad_alloc&) {
-    failure = Failure{status_failure, "meshimport: out of memory\n"};
+    failure = Fatal{"meshimport: out of memory\n", kStatusFailure};
   }
   if (output && !output->failed) {
     try {
       flush_output(*output);
     } catch (const text_output::OutputWriteFailure& write_failure) {
-      failure = Failure{status_failure, write_failure.message};
+      failure = Fatal{write_failure.message, kStatusFailure};
     }
   }
   put_message(err, failure.message);
@@ -132,7 +132,7 @@ int import_and_convert(Read read, const Options& options, const std::string& nam
   } catch (const std::exception& error) {
     put_message(err, "meshimport: " + name + ": " + one_line(error.what()) + "\n");
   }
-  return status_failure;
+  return kStatusFailure;
 }
 
 struct CommandLine {
@@ -181,7 +181,7 @@ int convert_file(const std::string& path, const Options& options, std::FILE* out
   std::FILE* probe = std::fopen(path.c_str(), "rb");
   if (probe == nullptr) {
     put_message(err, "meshimport: " + path + ": " + std::strerror(errno) + "\n");
-    return status_failure;
+    return kStatusFailure;
   }
   std::fclose(probe);
   auto read = [&](Assimp::Importer& importer) {
@@ -202,18 +202,18 @@ int convert_memory(const void* data, std::size_t size, const char* format_hint,
 int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   std::optional<CommandLine> line = parse_command_line(args);
   if (line && line->help) {
-    std::string text = std::string(usage_text) + help_text;
+    std::string text = std::string(kUsageText) + kHelpText;
     std::fwrite(text.data(), 1, text.size(), out);
-    return std::fflush(out) == 0 ? 0 : status_failure;
+    return std::fflush(out) == 0 ? kStatusSuccess : kStatusFailure;
   }
   if (line && line->version) {
     std::string text = "meshimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT;
     std::fwrite(text.data(), 1, text.size(), out);
-    return std::fflush(out) == 0 ? 0 : status_failure;
+    return std::fflush(out) == 0 ? kStatusSuccess : kStatusFailure;
   }
   if (!line || line->files.size() != 1) {
-    put_message(err, usage_text);
-    return status_usage;
+    put_message(err, kUsageText);
+    return kStatusUsage;
   }
   const std::string& file = line->files[0];
   return run_guarded([&] { return convert_file(file, line->options, out, err); }, file, out,
@@ -227,7 +227,7 @@ int meshimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return run_meshimport(args, out, err);
   } catch (const std::bad_alloc&) {
     put_message(err, "meshimport: out of memory\n");
-    return status_failure;
+    return kStatusFailure;
   }
 }
 

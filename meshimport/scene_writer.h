@@ -32,7 +32,7 @@ struct SceneCounts {
 // one polygon) so that nothing is written for a scene that fails; then
 // writes one surface statement per distinct diffuse colour, in order of
 // first use, and one statement per polygon. name stands for the file in
-// messages. Throws Failure.
+// messages. Throws Fatal.
 SceneCounts write_scene(const aiScene& scene, const Options& options, const std::string& name,
                         OutputSink& output);
 
