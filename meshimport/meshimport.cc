@@ -21,6 +21,8 @@
 namespace meshimport {
 namespace {
 
+constexpr const char* kOutOfMemory = "meshimport: out of memory\n";
+
 constexpr const char* kUsageText =
     "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] "
     "[--triangulate] FILE\n";
@@ -106,7 +108,7 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
   } catch (const text_output::OutputWriteFailure& write_failure) {
     failure = Fatal{write_failure.message, kStatusFailure};
   } catch (const std::bad_alloc&) {
-    failure = Fatal{"meshimport: out of memory\n", kStatusFailure};
+    failure = Fatal{kOutOfMemory, kStatusFailure};
   }
   if (output && !output->failed) {
     try {
@@ -128,7 +130,7 @@ int import_and_convert(Read read, const Options& options, const std::string& nam
     const aiScene* scene = read(importer);
     return convert_scene(importer, scene, options, name, out, err);
   } catch (const std::bad_alloc&) {
-    put_message(err, "meshimport: out of memory\n");
+    put_message(err, kOutOfMemory);
   } catch (const std::exception& error) {
     put_message(err, "meshimport: " + name + ": " + one_line(error.what()) + "\n");
   }
@@ -226,7 +228,7 @@ int meshimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return run_meshimport(args, out, err);
   } catch (const std::bad_alloc&) {
-    put_message(err, "meshimport: out of memory\n");
+    put_message(err, kOutOfMemory);
     return kStatusFailure;
   }
 }
