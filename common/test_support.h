@@ -1,17 +1,21 @@
 // What the programs' tests share: the result of one run, stream handles
 // that close themselves (a failing assertion leaks nothing), and pipes for
-// tests of prompt streaming. Every wait on a pipe is bounded by a generous
-// limit that only guards against a hang; nothing here measures speed.
+// tests of prompt streaming, and scratch directories. Every wait on a pipe
+// is bounded by a generous limit that only guards against a hang; nothing
+// here measures speed.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -130,3 +134,35 @@ inline std::string read_bytes(int fd, std::size_t size) {
   }
   return bytes;
 }
+
+// A directory of generated input files for one test, under $TMPDIR (in the
+// build tree under ctest), removed with everything in it afterwards.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "test_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  bool ok() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+
+  // Writes a file of that name and returns its path ("" on failure).
+  std::string write(const std::string& name, std::string_view bytes) const {
+    std::string file = path_ + "/" + name;
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return "";
+    bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    return written ? file : "";
+  }
+
+ private:
+  std::string path_;
+};

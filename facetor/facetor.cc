@@ -60,9 +60,9 @@ int put_text_out(std::FILE* out, std::FILE* err, const char* text) {
     put_text(sink, text);
     flush_output(sink);
     return kStatusSuccess;
-  } catch (const Fatal& failure) {
+  } catch (const text_output::OutputWriteFailure& failure) {
     put_message(err, failure.message);
-    return failure.status;
+    return kStatusFailure;
   } catch (const std::bad_alloc&) {
     put_message(err, kOutOfMemory);
     return kStatusFailure;
@@ -106,7 +106,7 @@ std::string finish_after_failure(MeshConversion* mesh) {
   try {
     write_pending_polygons(*mesh);
     flush_output(mesh->output);
-  } catch (const Fatal& write_failure) {
+  } catch (const text_output::OutputWriteFailure& write_failure) {
     return write_failure.message;
   }
   return "";
@@ -126,6 +126,8 @@ int convert_mesh(const MeshFiles& files, bool reverse_order, std::FILE* out, std
     return kStatusSuccess;
   } catch (const Fatal& caught) {
     failure = caught;
+  } catch (const text_output::OutputWriteFailure& write_failure) {
+    failure = Fatal{write_failure.message, kStatusFailure};
   } catch (const std::bad_alloc&) {
     failure = Fatal{kOutOfMemory, kStatusFailure};
   }

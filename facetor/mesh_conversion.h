@@ -2,15 +2,26 @@
 // the output. Loading is in mesh_tables.cc, writing in polygon_writer.cc.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "mesh_input.h"
-#include "output_sink.h"
+#include "text_output_sink.h"
 
 namespace facetor {
+
+using text_output::OutputSink;
+
+// Bytes handed to the stream at a time.
+constexpr std::size_t kOutputBlockSize = 64 * 1024;
+
+inline OutputSink make_output_sink(std::FILE* stream) {
+  return text_output::make_output_sink(stream, "facetor", kOutputBlockSize);
+}
 
 struct Vec3 {
   float x, y, z;

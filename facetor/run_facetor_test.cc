@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
@@ -24,19 +23,6 @@ RunResult run(const std::vector<std::string>& args) {
   return run_capturing([&](std::FILE* out, std::FILE* err) { return run_facetor(args, out, err); });
 }
 
-// A fresh folder under $TMPDIR (inside the build tree under ctest), removed
-// with everything in it when the test ends.
-struct TempFolder {
-  std::string path;
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "facetor_test_XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~TempFolder() {
-    if (!path.empty()) std::filesystem::remove_all(path);
-  }
-};
-
 void write_file(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -49,8 +35,8 @@ TEST(RunFacetor, BaseNameOfAnyLength) {
 }
 
 TEST(RunFacetor, ReadsTheThreeFilesOfTheBaseName) {
-  TempFolder temp;
-  const std::string& folder = temp.path;
+  ScratchDirectory temp;
+  const std::string& folder = temp.path();
   ASSERT_FALSE(folder.empty());
   std::string base = folder + "/m";
   write_file(base + ".geom", "3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n");
@@ -93,8 +79,8 @@ TEST(RunFacetor, VersionOnStandardOutput) {
 // before anything is written. (Tests run as root, who may open any file,
 // so the cases are a folder, a link that loops and a name too long.)
 TEST(RunFacetor, OptionalFileThatCannotBeReadStopsTheRun) {
-  TempFolder temp;
-  const std::string& folder = temp.path;
+  ScratchDirectory temp;
+  const std::string& folder = temp.path();
   ASSERT_FALSE(folder.empty());
   const std::string mesh = "3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n";
   struct Case {
@@ -130,8 +116,8 @@ TEST(RunFacetor, OptionalFileThatCannotBeReadStopsTheRun) {
 }
 
 TEST(RunFacetor, OptionalFilesThatDoNotExistAreLeftOut) {
-  TempFolder temp;
-  const std::string& folder = temp.path;
+  ScratchDirectory temp;
+  const std::string& folder = temp.path();
   ASSERT_FALSE(folder.empty());
   write_file(folder + "/m.geom", "1 1 0\n1 2 3\n1 1\n");
   // A link to nothing names no file either.
@@ -146,8 +132,8 @@ TEST(RunFacetor, OptionalFilesThatDoNotExistAreLeftOut) {
 // while facetor waits for more, and a bad polygon stops it at once, while
 // the writer still holds the pipe open.
 TEST(RunFacetor, StreamsFromAPipeAndStopsAtABadPolygon) {
-  TempFolder temp;
-  const std::string& folder = temp.path;
+  ScratchDirectory temp;
+  const std::string& folder = temp.path();
   ASSERT_FALSE(folder.empty());
   std::string fifo = folder + "/m.geom";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -177,8 +163,8 @@ TEST(RunFacetor, StreamsFromAPipeAndStopsAtABadPolygon) {
 }
 
 TEST(RunFacetor, WriteFailureOnOutput) {
-  TempFolder temp;
-  const std::string& folder = temp.path;
+  ScratchDirectory temp;
+  const std::string& folder = temp.path();
   ASSERT_FALSE(folder.empty());
   write_file(folder + "/m.geom", "1 1 0\n1 2 3\n1 1\n");
   StreamHandle full = open_stream("/dev/full", "w");

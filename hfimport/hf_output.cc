@@ -10,7 +10,7 @@
 
 namespace {
 
-void write_block(HfOutput& output) {
+void write_block(OutputSink& output) {
   if (output.used == 0) {
     return;
   }
@@ -31,18 +31,18 @@ void put_le32(unsigned char* bytes, std::uint32_t item) {
 
 }  // namespace
 
-HfOutput make_hf_output(std::FILE* out, std::size_t block_size) {
+OutputSink make_output_sink(std::FILE* out, std::size_t block_size) {
   if (block_size == 0 || block_size % 4 != 0) {
     throw std::invalid_argument("output block size must be a positive multiple of 4");
   }
-  HfOutput output;
+  OutputSink output;
   output.out = out;
   output.start = ftello(out);
   output.block.resize(block_size);
   return output;
 }
 
-void put_grid_size(HfOutput& output, std::int32_t size) {
+void put_grid_size(OutputSink& output, std::int32_t size) {
   if (output.block.size() - output.used < 4) {
     write_block(output);
   }
@@ -50,7 +50,7 @@ void put_grid_size(HfOutput& output, std::int32_t size) {
   output.used += 4;
 }
 
-void put_heights(HfOutput& output, const float* heights, std::size_t count) {
+void put_heights(OutputSink& output, const float* heights, std::size_t count) {
   static_assert(sizeof(float) == 4, "the .hf format stores IEEE single precision");
   while (count > 0) {
     if (output.used == output.block.size()) {
@@ -73,14 +73,14 @@ void put_heights(HfOutput& output, const float* heights, std::size_t count) {
   }
 }
 
-bool can_move(const HfOutput& output) {
+bool can_move(const OutputSink& output) {
   struct stat status {};
   int descriptor = fileno(output.out);
   return output.start >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
          (fcntl(descriptor, F_GETFL) & O_APPEND) == 0;
 }
 
-void move_to(HfOutput& output, long long offset) {
+void move_to(OutputSink& output, long long offset) {
   write_block(output);
   errno = 0;
   if (fseeko(output.out, output.start + offset, SEEK_SET) != 0) {
@@ -88,7 +88,7 @@ void move_to(HfOutput& output, long long offset) {
   }
 }
 
-void finish_hf_output(HfOutput& output) {
+void flush_output(OutputSink& output) {
   write_block(output);
   errno = 0;
   if (std::fflush(output.out) != 0) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* out_of_memory = "hfimport: out of memory\n";
+constexpr const char* kOutOfMemory = "hfimport: out of memory\n";
 
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
@@ -86,7 +86,7 @@ std::int64_t convert_row(const RasterSource& source, const HeightRule& rule, con
 // format that only decodes forwards (PNG) pays for with a decode per strip.
 // Returns the number of filled cells.
 std::int64_t import_heights(const RasterSource& source, const ImportOptions& options,
-                            const HeightRule& rule, HfOutput& output, TermProgress& progress) {
+                            const HeightRule& rule, OutputSink& output, TermProgress& progress) {
   const std::size_t grid = static_cast<std::size_t>(source.grid_size);
   const int strip_rows = rows_per_strip(source);
   std::vector<double> values(grid * strip_rows);
@@ -116,7 +116,7 @@ std::int64_t import_heights(const RasterSource& source, const ImportOptions& opt
   if (place_strips) {
     move_to(output, 4 + 4 * static_cast<long long>(grid) * grid);  // the end, for whoever writes on
   }
-  finish_hf_output(output);
+  flush_output(output);
   return filled;
 }
 
@@ -128,9 +128,9 @@ int show_text(const char* text, std::FILE* out, std::FILE* err) {
   std::fputs(text, out);
   if (std::fflush(out) != 0 || std::ferror(out)) {
     report_write_error(err, errno);
-    return hfimport_failed;
+    return kStatusFailure;
   }
-  return hfimport_ok;
+  return kStatusSuccess;
 }
 
 int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) {
@@ -138,14 +138,14 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
     std::fputs("hfimport: standard output is a terminal; the height field is binary, "
                "redirect it to a file (hfimport RASTER > out.hf)\n",
                err);
-    return hfimport_usage_error;
+    return kStatusUsage;
   }
   prepare_gdal();
   TermProgress progress;
   if (!options.quiet && is_terminal(err)) {
     progress.stream = err;
   }
-  HfOutput output = make_hf_output(out);
+  OutputSink output = make_output_sink(out);
   try {
     RasterSource source = open_raster(options);
     HeightRule rule = make_height_rule(options, source);
@@ -155,30 +155,30 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
                    static_cast<long long>(filled), filled == 1 ? "cell" : "cells",
                    float_text(rule.fill_height).c_str());
     }
-    return hfimport_ok;
+    return kStatusSuccess;
   } catch (const RasterFailure& failure) {
     // Heights converted before a read failed stay written. A write that
     // fails now as well is not reported on top of the first failure.
     try {
-      finish_hf_output(output);
+      flush_output(output);
     } catch (const HfWriteError&) {
     }
     end_progress_line(progress);
     std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), failure.reason.c_str());
-    return hfimport_failed;
+    return kStatusFailure;
   } catch (const HfWriteError& failure) {
     end_progress_line(progress);
     report_write_error(err, failure.error_number);
-    return hfimport_failed;
+    return kStatusFailure;
   } catch (const std::bad_alloc&) {
     // As for a failed read: what was converted stays written.
     try {
-      finish_hf_output(output);
+      flush_output(output);
     } catch (const HfWriteError&) {
     }
     end_progress_line(progress);
-    std::fputs(out_of_memory, err);
-    return hfimport_failed;
+    std::fputs(kOutOfMemory, err);
+    return kStatusFailure;
   }
 }
 
@@ -186,12 +186,12 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::
   Command command = parse_command_line(args);
   switch (command.kind) {
     case CommandKind::help:
-      return show_text(help_text, out, err);
+      return show_text(kHelpText, out, err);
     case CommandKind::version:
       return show_text("hfimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT, out, err);
     case CommandKind::usage_error:
-      std::fprintf(err, "hfimport: %s\n%s", command.problem.c_str(), usage_line);
-      return hfimport_usage_error;
+      std::fprintf(err, "hfimport: %s\n%s", command.problem.c_str(), kUsageLine);
+      return kStatusUsage;
     case CommandKind::import:
       break;
   }
@@ -206,8 +206,8 @@ int run_hfimport(const std::vector<std::string>& args, std::FILE* out, std::FILE
   try {
     return run_command_line(args, out, err);
   } catch (const std::bad_alloc&) {
-    std::fputs(out_of_memory, err);
-    return hfimport_failed;
+    std::fputs(kOutOfMemory, err);
+    return kStatusFailure;
   }
 }
 
@@ -216,7 +216,7 @@ int hfimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return run_hfimport(args, out, err);
   } catch (const std::bad_alloc&) {
-    std::fputs(out_of_memory, err);
-    return hfimport_failed;
+    std::fputs(kOutOfMemory, err);
+    return kStatusFailure;
   }
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 // Exit statuses.
-constexpr int hfimport_ok = 0;
-constexpr int hfimport_failed = 1;       // raster unusable, or a failed write
-constexpr int hfimport_usage_error = 2;  // bad command line, or a terminal as output
+constexpr int kStatusSuccess = 0;  // every height written (or help, version)
+constexpr int kStatusFailure = 1;  // raster unusable, or a failed write
+constexpr int kStatusUsage = 2;    // bad command line, or a terminal as output
 
 // One whole run. `args` are the command-line arguments after the program
 // name; the .hf file goes to `out`, messages and progress to `err`.

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
-const char* const usage_line = "usage: hfimport [OPTIONS] RASTER > out.hf\n";
+const char* const kUsageLine = "usage: hfimport [OPTIONS] RASTER > out.hf\n";
 
-const char* const help_text =
+const char* const kHelpText =
     "usage: hfimport [OPTIONS] RASTER > out.hf\n"
     "\n"
     "Reads one band of an elevation raster (GeoTIFF, PNG, PGM/PNM, ESRI ASCII\n"

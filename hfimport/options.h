@@ -32,5 +32,5 @@ struct Command {
 // as the next argument or after "=" (--size=512); "--" ends the options.
 Command parse_command_line(const std::vector<std::string>& args);
 
-extern const char* const usage_line;  // "usage: hfimport ...\n"
-extern const char* const help_text;   // the usage line and what each option does
+extern const char* const kUsageLine;  // "usage: hfimport ...\n"
+extern const char* const kHelpText;   // the usage line and what each option does

@@ -10,7 +10,9 @@
 
 #include "options.h"
 
-// A condition that ends the run: "hfimport: FILE: REASON", status 1.
+// A condition that ends the run: "hfimport: FILE: REASON", status 1. Apart
+// from HfWriteError (hf_output.h) because the heights converted before it
+// are still written out.
 struct RasterFailure {
   std::string reason;
 };

@@ -26,7 +26,7 @@ int run_guarded(const std::function<int()>& work, const std::string& name, std::
   }
   int wait_status = 0;
   while (waitpid(child, &wait_status, 0) < 0) {
-    if (errno != EINTR) return status_failure;
+    if (errno != EINTR) return kStatusFailure;
   }
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   int signal_number = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
@@ -37,7 +37,7 @@ int run_guarded(const std::function<int()>& work, const std::string& name, std::
                 std::to_string(signal_number) + " (" + strsignal(signal_number) + ")\n";
   std::fwrite(message.data(), 1, message.size(), err);
   std::fflush(err);
-  return status_failure;
+  return kStatusFailure;
 }
 
 }  // namespace meshimport

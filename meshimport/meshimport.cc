@@ -14,19 +14,20 @@
 #include <optional>
 
 #include "crash_guard.h"
-#include "failure.h"
-#include "output_block.h"
+#include "fatal.h"
 #include "scene_writer.h"
 #include "version.h"
 
 namespace meshimport {
 namespace {
 
-constexpr const char* usage_text =
+constexpr const char* kOutOfMemory = "meshimport: out of memory\n";
+
+constexpr const char* kUsageText =
     "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] "
     "[--triangulate] FILE\n";
 
-constexpr const char* help_text =
+constexpr const char* kHelpText =
     "Writes the meshes of FILE (OBJ, PLY, STL, OFF, glTF, COLLADA, 3DS, FBX and\n"
     "whatever else the Assimp library reads) as older-syntax scene text on\n"
     "standard output: one surface per diffuse colour, one triangle or poly per\n"
@@ -78,7 +79,7 @@ bool normals_need_triangles(const aiScene& scene, const Options& options) {
 }
 
 void write_text(const aiScene& scene, const Options& options, const std::string& name,
-                OutputBlock& output, std::FILE* err) {
+                OutputSink& output, std::FILE* err) {
   SceneCounts counts = write_scene(scene, options, name, output);
   flush_output(output);
   if (counts.skipped > 0)
@@ -94,24 +95,26 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
     scene = importer.ApplyPostProcessing(aiProcess_Triangulate);
   if (scene == nullptr) {
     put_message(err, "meshimport: " + name + ": " + one_line(importer.GetErrorString()) + "\n");
-    return status_failure;
+    return kStatusFailure;
   }
-  std::optional<OutputBlock> output;
-  Failure failure{0, ""};
+  std::optional<OutputSink> output;
+  Fatal failure{"", kStatusSuccess};
   try {
-    output = make_output_block(out);
+    output = make_output_sink(out);
     write_text(*scene, options, name, *output, err);
-    return 0;
-  } catch (const Failure& caught) {
+    return kStatusSuccess;
+  } catch (const Fatal& caught) {
     failure = caught;
+  } catch (const text_output::OutputWriteFailure& write_failure) {
+    failure = Fatal{write_failure.message, kStatusFailure};
   } catch (const std::bad_alloc&) {
-    failure = Failure{status_failure, "meshimport: out of memory\n"};
+    failure = Fatal{kOutOfMemory, kStatusFailure};
   }
   if (output && !output->failed) {
     try {
       flush_output(*output);
-    } catch (const Failure& write_failure) {
-      failure = write_failure;
+    } catch (const text_output::OutputWriteFailure& write_failure) {
+      failure = Fatal{write_failure.message, kStatusFailure};
     }
   }
   put_message(err, failure.message);
@@ -127,11 +130,11 @@ int import_and_convert(Read read, const Options& options, const std::string& nam
     const aiScene* scene = read(importer);
     return convert_scene(importer, scene, options, name, out, err);
   } catch (const std::bad_alloc&) {
-    put_message(err, "meshimport: out of memory\n");
+    put_message(err, kOutOfMemory);
   } catch (const std::exception& error) {
     put_message(err, "meshimport: " + name + ": " + one_line(error.what()) + "\n");
   }
-  return status_failure;
+  return kStatusFailure;
 }
 
 struct CommandLine {
@@ -180,7 +183,7 @@ int convert_file(const std::string& path, const Options& options, std::FILE* out
   std::FILE* probe = std::fopen(path.c_str(), "rb");
   if (probe == nullptr) {
     put_message(err, "meshimport: " + path + ": " + std::strerror(errno) + "\n");
-    return status_failure;
+    return kStatusFailure;
   }
   std::fclose(probe);
   auto read = [&](Assimp::Importer& importer) {
@@ -201,18 +204,18 @@ int convert_memory(const void* data, std::size_t size, const char* format_hint,
 int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   std::optional<CommandLine> line = parse_command_line(args);
   if (line && line->help) {
-    std::string text = std::string(usage_text) + help_text;
+    std::string text = std::string(kUsageText) + kHelpText;
     std::fwrite(text.data(), 1, text.size(), out);
-    return std::fflush(out) == 0 ? 0 : status_failure;
+    return std::fflush(out) == 0 ? kStatusSuccess : kStatusFailure;
   }
   if (line && line->version) {
     std::string text = "meshimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT;
     std::fwrite(text.data(), 1, text.size(), out);
-    return std::fflush(out) == 0 ? 0 : status_failure;
+    return std::fflush(out) == 0 ? kStatusSuccess : kStatusFailure;
   }
   if (!line || line->files.size() != 1) {
-    put_message(err, usage_text);
-    return status_usage;
+    put_message(err, kUsageText);
+    return kStatusUsage;
   }
   const std::string& file = line->files[0];
   return run_guarded([&] { return convert_file(file, line->options, out, err); }, file, out,
@@ -225,8 +228,8 @@ int meshimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return run_meshimport(args, out, err);
   } catch (const std::bad_alloc&) {
-    put_message(err, "meshimport: out of memory\n");
-    return status_failure;
+    put_message(err, kOutOfMemory);
+    return kStatusFailure;
   }
 }
 

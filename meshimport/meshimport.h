@@ -11,9 +11,10 @@
 
 namespace meshimport {
 
-// Exit statuses besides 0 (every polygon written).
-constexpr int status_failure = 1;  // unreadable file, no polygon, failed write
-constexpr int status_usage = 2;
+// Exit statuses.
+constexpr int kStatusSuccess = 0;  // every polygon written (or help, version)
+constexpr int kStatusFailure = 1;  // unreadable file, no polygon, failed write
+constexpr int kStatusUsage = 2;
 
 struct Options {
   bool reverse = false;         // corners of each polygon in reverse order

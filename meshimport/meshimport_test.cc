@@ -3,90 +3,43 @@
 // validation would never hand over.
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
-#include "failure.h"
+#include "fatal.h"
 #include "mesh_placement.h"
 #include "meshimport.h"
-#include "output_block.h"
 #include "scene_writer.h"
+#include "test_support.h"
 #include "version.h"
 
 namespace meshimport {
 namespace {
 
-std::string content_of(std::FILE* stream) {
-  std::fflush(stream);
-  std::string text;
-  std::rewind(stream);
-  char block[4096];
-  std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, stream)) > 0) text.append(block, got);
-  return text;
+RunResult run(const std::vector<std::string>& args) {
+  return run_capturing(
+      [&](std::FILE* out, std::FILE* err) { return run_meshimport(args, out, err); });
 }
 
-// A scratch folder for mesh files, removed with its files at the end.
-struct ScratchFolder {
-  std::string path;
-  std::vector<std::string> files;
-  ScratchFolder() {
-    char name[] = "/tmp/meshimport_test_XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~ScratchFolder() {
-    for (const std::string& file : files) std::remove(file.c_str());
-    rmdir(path.c_str());
-  }
-  std::string add(const std::string& name, const std::string& text) {
-    std::string file = path + "/" + name;
-    std::ofstream(file, std::ios::binary) << text;
-    files.push_back(file);
-    return file;
-  }
-};
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-template <typename Convert>
-Result capture(Convert convert) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  Result result{convert(out, err), content_of(out), content_of(err)};
-  std::fclose(out);
-  std::fclose(err);
-  return result;
-}
-
-Result run(const std::vector<std::string>& args) {
-  return capture([&](std::FILE* out, std::FILE* err) { return run_meshimport(args, out, err); });
-}
-
-const char* const triangle_obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n";
+constexpr const char* kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n";
 
 TEST(Meshimport, VersionNamesTheProgramAndTheLicence) {
-  Result result = run({"--version"});
+  RunResult result = run({"--version"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "meshimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT);
   EXPECT_EQ(result.err, "");
 }
 
 TEST(Meshimport, FailedWriteIsReportedWithStatusOne) {
-  ScratchFolder folder;
-  std::string file = folder.add("t.obj", triangle_obj);
-  std::FILE* full = std::fopen("/dev/full", "wb");
+  ScratchDirectory folder;
+  std::string file = folder.write("t.obj", kTriangleObj);
+  StreamHandle full = open_stream("/dev/full", "wb");
   ASSERT_NE(full, nullptr);
-  Result result = capture([&](std::FILE*, std::FILE* err) {
-    return convert_file(file, Options{}, full, err);
+  RunResult result = run_capturing([&](std::FILE*, std::FILE* err) {
+    return convert_file(file, Options{}, full.get(), err);
   });
-  std::fclose(full);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "meshimport: write: No space left on device\n");
 }
@@ -96,7 +49,7 @@ TEST(Meshimport, FailedWriteIsReportedWithStatusOne) {
 TEST(Meshimport, CrashInsideTheLibraryEndsWithAMessage) {
   std::string file =
       std::string(PROJECT_SOURCE_DIR) + "/fuzz/meshimport-library/ply-binary-header.ply";
-  Result result = run({file});
+  RunResult result = run({file});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("meshimport: " + file + ": the import stopped with signal "),
@@ -105,12 +58,12 @@ TEST(Meshimport, CrashInsideTheLibraryEndsWithAMessage) {
 }
 
 TEST(Meshimport, MemoryAndFileGiveTheSameText) {
-  ScratchFolder folder;
+  ScratchDirectory folder;
   struct Case {
     const char* hint;
     std::string text;
   } cases[] = {
-      {"obj", triangle_obj},
+      {"obj", kTriangleObj},
       {"off", "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n"},
       {"stl", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
               "vertex 0 1 0\nendloop\nendfacet\nendsolid s\n"},
@@ -119,9 +72,9 @@ TEST(Meshimport, MemoryAndFileGiveTheSameText) {
               "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"},
   };
   for (const Case& c : cases) {
-    std::string file = folder.add(std::string("m.") + c.hint, c.text);
-    Result from_file = run({file});
-    Result from_memory = capture([&](std::FILE* out, std::FILE* err) {
+    std::string file = folder.write(std::string("m.") + c.hint, c.text);
+    RunResult from_file = run({file});
+    RunResult from_memory = run_capturing([&](std::FILE* out, std::FILE* err) {
       return convert_memory(c.text.data(), c.text.size(), c.hint, "m", Options{}, out, err);
     });
     EXPECT_EQ(from_file.status, 0) << c.hint << from_file.err;
@@ -132,15 +85,15 @@ TEST(Meshimport, MemoryAndFileGiveTheSameText) {
 }
 
 TEST(Meshimport, SurfacesAreNumberedByFirstUseAndMinusZeroIsZero) {
-  ScratchFolder folder;
+  ScratchDirectory folder;
   // Defined in the order dark, red, black; used red, black, dark, red.
-  folder.add("m.mtl",
+  folder.write("m.mtl",
              "newmtl dark\nKd 0 -0 0\nnewmtl red\nKd 1 0 0\nnewmtl black\nKd 0 0 0\n");
-  std::string file = folder.add(
+  std::string file = folder.write(
       "m.obj",
       "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\nusemtl black\nf 1 2 3\n"
       "usemtl dark\nf 1 2 3\nusemtl red\nf 1 2 3\n");
-  Result result = run({file});
+  RunResult result = run({file});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out.substr(0, result.out.find("triangle")),
             "surface poly_surf0 0 0 0  1.000000 0.000000 0.000000  0 0 0 0 0 0 0\n"
@@ -152,11 +105,11 @@ TEST(Meshimport, SurfacesAreNumberedByFirstUseAndMinusZeroIsZero) {
 }
 
 TEST(Meshimport, ZeroNormalsAreDroppedAndFlippedZerosHaveNoSign) {
-  ScratchFolder folder;
-  std::string file = folder.add("z.obj",
+  ScratchDirectory folder;
+  std::string file = folder.write("z.obj",
                                 "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 0\nvn 0 0 1\n"
                                 "f 1//1 2//1 3//1\nf 1//2 2//2 3//2\n");
-  Result result = run({"--flip-normals", file});
+  RunResult result = run({"--flip-normals", file});
   ASSERT_EQ(result.status, 0) << result.err;
   std::string text = result.out.substr(result.out.find("triangle"));
   EXPECT_EQ(text,
@@ -230,37 +183,34 @@ TEST(Placement, NodeTransformsTakePointsAndNormalsToWorldSpace) {
 TEST(SceneWriter, SceneIsCheckedBeforeAnythingIsWritten) {
   HandScene hand;
   hand.scene.mMeshes[0]->mFaces[1].mIndices[2] = 3;  // one past the last point
-  std::FILE* out = std::tmpfile();
-  OutputBlock output = make_output_block(out);
+  StreamHandle out = temporary_stream();
+  OutputSink output = make_output_sink(out.get());
   try {
     write_scene(hand.scene, Options{}, "hand", output);
     FAIL() << "no failure";
-  } catch (const Failure& failure) {
+  } catch (const Fatal& failure) {
     EXPECT_EQ(failure.message, "meshimport: hand: a corner index outside its mesh\n");
   }
   EXPECT_EQ(output.used, 0u);
-  std::fclose(out);
 }
 
 TEST(SceneWriter, LinesAndPointsAloneAreNoPolygons) {
   HandScene hand;
   for (unsigned f = 0; f < 2; ++f) hand.scene.mMeshes[0]->mFaces[f].mNumIndices = f + 1;
-  std::FILE* out = std::tmpfile();
-  OutputBlock output = make_output_block(out);
-  EXPECT_THROW(write_scene(hand.scene, Options{}, "hand", output), Failure);
-  std::fclose(out);
+  StreamHandle out = temporary_stream();
+  OutputSink output = make_output_sink(out.get());
+  EXPECT_THROW(write_scene(hand.scene, Options{}, "hand", output), Fatal);
 }
 
 TEST(SceneWriter, TriangleWithAZeroNormalAfterTransformLosesItsNormals) {
   HandScene hand;
-  std::FILE* out = std::tmpfile();
-  OutputBlock output = make_output_block(out);
+  StreamHandle out = temporary_stream();
+  OutputSink output = make_output_sink(out.get());
   SceneCounts counts = write_scene(hand.scene, Options{}, "hand", output);
   flush_output(output);
   EXPECT_EQ(counts.polygons, 4);
   EXPECT_EQ(counts.skipped, 0);
-  std::string text = content_of(out);
-  std::fclose(out);
+  std::string text = read_stream(out.get());
   // The third stored normal is zero: no triangle of this mesh has normals.
   EXPECT_EQ(text.find("triangle poly_surf -1.000000 0.000000 10.000000\n"
                       "0.000000 4.000000 10.000000\n0.000000 0.000000 11.000000\n"),

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "failure.h"
+#include "fatal.h"
 #include "fixed_decimal_writer.h"
 #include "mesh_placement.h"
 
@@ -23,10 +23,10 @@ using fixed_decimal::max_float_text;
 using fixed_decimal::max_int_text;
 
 // Room for one corner text: six numbers, their blanks and the line end.
-constexpr std::size_t max_corner_text = 6 * (max_float_text + 1) + 1;
+constexpr std::size_t kMaxCornerText = 6 * (max_float_text + 1) + 1;
 
-constexpr std::int32_t no_colour = -1;
-constexpr std::int32_t not_looked_up = -2;
+constexpr std::int32_t kNoColour = -1;
+constexpr std::int32_t kNotLookedUp = -2;
 
 // A colour by the bits of its components; -0 counts as 0 since both are
 // written alike.
@@ -55,7 +55,7 @@ std::uint32_t bits_of(float value) {
 struct Surfaces {
   std::vector<Vec3f> colours;
   std::unordered_map<ColourKey, std::int32_t, ColourKeyHash> numbers;
-  std::vector<std::int32_t> of_material;  // surface number, no_colour or not_looked_up
+  std::vector<std::int32_t> of_material;  // surface number, kNoColour or kNotLookedUp
 };
 
 std::int32_t surface_number(Surfaces& surfaces, const Vec3f& colour) {
@@ -83,21 +83,21 @@ Vec3f face_colour(const aiMesh& mesh, const aiFace& face) {
 // or none (the statements then name poly_surf, as facetor's do without a
 // colour file).
 std::int32_t material_surface(Surfaces& surfaces, const aiScene& scene, const aiMesh& mesh) {
-  if (mesh.mMaterialIndex >= scene.mNumMaterials) return no_colour;
+  if (mesh.mMaterialIndex >= scene.mNumMaterials) return kNoColour;
   std::int32_t& number = surfaces.of_material[mesh.mMaterialIndex];
-  if (number == not_looked_up) {
+  if (number == kNotLookedUp) {
     aiColor3D diffuse;
     const aiMaterial* material = scene.mMaterials[mesh.mMaterialIndex];
     if (material != nullptr && material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS)
       number = surface_number(surfaces, Vec3f{diffuse.r, diffuse.g, diffuse.b});
     else
-      number = no_colour;
+      number = kNoColour;
   }
   return number;
 }
 
 [[noreturn]] void fail(const std::string& name, const std::string& reason) {
-  throw Failure{status_failure, "meshimport: " + name + ": " + reason + "\n"};
+  throw Fatal{"meshimport: " + name + ": " + reason + "\n", kStatusFailure};
 }
 
 // First pass: checks every corner index, counts the faces and numbers the
@@ -138,7 +138,7 @@ char* put_vector(char* out, const Vec3f& v) {
   return format_float(out, v.z);
 }
 
-void write_surfaces(OutputBlock& output, const Surfaces& surfaces) {
+void write_surfaces(OutputSink& output, const Surfaces& surfaces) {
   for (std::size_t i = 0; i < surfaces.colours.size(); ++i) {
     char* out = reserve(output, 64 + max_int_text + 3 * (max_float_text + 1));
     std::memcpy(out, "surface poly_surf", 17);
@@ -150,7 +150,7 @@ void write_surfaces(OutputBlock& output, const Surfaces& surfaces) {
   }
 }
 
-void write_statement_start(OutputBlock& output, unsigned corners, std::int32_t surface) {
+void write_statement_start(OutputSink& output, unsigned corners, std::int32_t surface) {
   char* out = reserve(output, 32 + max_int_text);
   if (corners == 3) {
     std::memcpy(out, "triangle poly_surf", 18);
@@ -159,13 +159,13 @@ void write_statement_start(OutputBlock& output, unsigned corners, std::int32_t s
     std::memcpy(out, "poly poly_surf", 14);
     out += 14;
   }
-  if (surface != no_colour) out = format_int(out, surface);
+  if (surface != kNoColour) out = format_int(out, surface);
   *out++ = ' ';
   commit(output, out);
 }
 
-void write_corner(OutputBlock& output, const Vec3f& point, const Vec3f* normal) {
-  char* out = reserve(output, max_corner_text);
+void write_corner(OutputSink& output, const Vec3f& point, const Vec3f* normal) {
+  char* out = reserve(output, kMaxCornerText);
   out = put_vector(out, point);
   if (normal != nullptr) {
     *out++ = ' ';
@@ -183,7 +183,7 @@ bool usable(const Vec3f& n) {
 }
 
 struct FaceWriter {
-  OutputBlock& output;
+  OutputSink& output;
   const Options& options;
   const Placement& placement;
   bool with_normals;
@@ -221,7 +221,7 @@ void write_triangle_with_normals(const FaceWriter& writer, const aiFace& face) {
 // lets the memory fetches overlap instead of each one stalling the writing.
 // (Written out in the loop: g++ drops a call to a function that does
 // nothing but prefetch, as it has no effect it must keep.)
-constexpr unsigned prefetch_distance = 8;
+constexpr unsigned kPrefetchDistance = 8;
 
 std::int32_t known_surface(const Surfaces& surfaces, const Vec3f& colour) {
   return surfaces.numbers.at(ColourKey{bits_of(colour.x), bits_of(colour.y), bits_of(colour.z)});
@@ -230,12 +230,12 @@ std::int32_t known_surface(const Surfaces& surfaces, const Vec3f& colour) {
 void write_mesh(const FaceWriter& writer, const aiScene& scene, Surfaces& surfaces) {
   const aiMesh& mesh = *writer.placement.mesh;
   bool coloured = mesh.mColors[0] != nullptr;
-  std::int32_t mesh_surface = coloured ? no_colour : material_surface(surfaces, scene, mesh);
+  std::int32_t mesh_surface = coloured ? kNoColour : material_surface(surfaces, scene, mesh);
   for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-    if (f + prefetch_distance < mesh.mNumFaces) {
+    if (f + kPrefetchDistance < mesh.mNumFaces) {
       // Every index was checked in the first pass. An entry may
       // straddle two cache lines: both are asked for.
-      const aiFace& ahead = mesh.mFaces[f + prefetch_distance];
+      const aiFace& ahead = mesh.mFaces[f + kPrefetchDistance];
       unsigned count = ahead.mNumIndices < 4 ? ahead.mNumIndices : 4;
       for (unsigned k = 0; k < count; ++k) {
         const char* point = reinterpret_cast<const char*>(&mesh.mVertices[ahead.mIndices[k]]);
@@ -267,10 +267,10 @@ void write_mesh(const FaceWriter& writer, const aiScene& scene, Surfaces& surfac
 }  // namespace
 
 SceneCounts write_scene(const aiScene& scene, const Options& options, const std::string& name,
-                        OutputBlock& output) {
+                        OutputSink& output) {
   std::vector<Placement> placements = place_meshes(scene);
   Surfaces surfaces;
-  surfaces.of_material.assign(scene.mNumMaterials, not_looked_up);
+  surfaces.of_material.assign(scene.mNumMaterials, kNotLookedUp);
   SceneCounts counts = check_and_number(scene, placements, surfaces, name);
   if (counts.polygons == 0) fail(name, "no polygons");
   write_surfaces(output, surfaces);

@@ -2,15 +2,26 @@
 // space, surfaces first, then the polygons.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "meshimport.h"
-#include "output_block.h"
+#include "text_output_sink.h"
 
 struct aiScene;
 
 namespace meshimport {
+
+using text_output::OutputSink;
+
+// Bytes handed to the stream at a time.
+constexpr std::size_t kOutputSinkSize = 256 * 1024;
+
+inline OutputSink make_output_sink(std::FILE* stream) {
+  return text_output::make_output_sink(stream, "meshimport", kOutputSinkSize);
+}
 
 struct SceneCounts {
   std::int64_t polygons = 0;  // statements written
@@ -21,8 +32,8 @@ struct SceneCounts {
 // one polygon) so that nothing is written for a scene that fails; then
 // writes one surface statement per distinct diffuse colour, in order of
 // first use, and one statement per polygon. name stands for the file in
-// messages. Throws Failure.
+// messages. Throws Fatal.
 SceneCounts write_scene(const aiScene& scene, const Options& options, const std::string& name,
-                        OutputBlock& output);
+                        OutputSink& output);
 
 }  // namespace meshimport

@@ -37,9 +37,9 @@ void write_help(std::FILE* out) {
 
 // Ends a run whose only output is a text of its own (help, version).
 int finish_text(std::FILE* out, std::FILE* err) {
-  if (std::fflush(out) == 0 && !std::ferror(out)) return kExitTranslated;
+  if (std::fflush(out) == 0 && !std::ferror(out)) return kStatusSuccess;
   std::fprintf(err, "scenelift: write: %s\n", std::strerror(errno));
-  return kExitError;
+  return kStatusFailure;
 }
 
 // Runs the parse and ends the run in one place. What was translated goes
@@ -47,14 +47,14 @@ int finish_text(std::FILE* out, std::FILE* err) {
 // happened; the first failure's status is the run's.
 int translate(Translation& t) {
   std::optional<Fatal> failure;
-  int status = kExitTranslated;
+  int status = kStatusSuccess;
   try {
     put_text(t.sink, kHeader);
     status = parse_scene(t);  // a syntax error or overflow is reported already
   } catch (const Fatal& stop) {
     failure = stop;
   } catch (const std::bad_alloc&) {
-    failure = Fatal{kOutOfMemory, kExitError};
+    failure = Fatal{kOutOfMemory, kStatusFailure};
   }
   // The text of definitions still open stays in their captures, never written.
   std::optional<Fatal> write_failure;
@@ -71,7 +71,7 @@ int translate(Translation& t) {
   }
   if (write_failure) {
     std::fputs(write_failure->message.c_str(), t.err);
-    if (status == kExitTranslated) status = write_failure->status;
+    if (status == kStatusSuccess) status = write_failure->status;
   }
   return status;
 }
@@ -94,7 +94,7 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::F
                      std::FILE* err) {
   if (args.size() > 2) {
     write_usage(err, args[0]);
-    return kExitError;
+    return kStatusFailure;
   }
   std::FILE* input = in;
   std::unique_ptr<std::FILE, CloseInput> named_input;  // closed however the run ends
@@ -113,7 +113,7 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::F
       named_input.reset(std::fopen(arg.c_str(), "r"));
       if (!named_input) {
         std::fprintf(err, "Cannot open %s\n", arg.c_str());
-        return kExitNotOpenedOrTooDeep;
+        return kStatusNotOpenedOrTooDeep;
       }
       input = named_input.get();
       input_name = arg;
@@ -130,7 +130,7 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::F
 // name, the translator's state and buffers) ends the run as it does inside.
 int out_of_memory(std::FILE* err) {
   std::fputs(kOutOfMemory, err);
-  return kExitError;
+  return kStatusFailure;
 }
 
 }  // namespace

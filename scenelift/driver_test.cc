@@ -62,7 +62,7 @@ TEST(Driver, ErrorsInANamedFileNameItAndTheirLine) {
     scene.reset();
     RunResult r = run_on_text("", {"scenelift", path});
     EXPECT_EQ(r.err, "scenelift: " + std::string(path) + c.message);
-    EXPECT_EQ(r.status, kExitError);
+    EXPECT_EQ(r.status, kStatusFailure);
   }
   ::unlink(path);
 }
@@ -163,7 +163,7 @@ TEST(Driver, PipeInputIsTranslatedAsItArrives) {
   EXPECT_EQ(run.wait_for(kHangGuard), std::future_status::ready)
       << "the run waited for the end of the input";
   input.close_write();  // ends a run that hangs, so that the test can end
-  EXPECT_EQ(run.get(), kExitError);
+  EXPECT_EQ(run.get(), kStatusFailure);
   out.reset();
   EXPECT_EQ(read_bytes(output.read_end, 5), "fov ");
   EXPECT_EQ(read_stream(err.get()), "scenelift: stdin, line 2: parse error \n");

@@ -9,10 +9,10 @@
 #include <string>
 
 // Exit statuses.
-constexpr int kExitTranslated = 0;
-constexpr int kExitError = 1;                 // usage, syntax, scanner, memory, write
-constexpr int kExitNotOpenedOrTooDeep = 2;    // input cannot be opened; parser stack overflow
-constexpr int kExitCaptureCannotGrow = 255;   // "realloc failed!"
+constexpr int kStatusSuccess = 0;
+constexpr int kStatusFailure = 1;              // usage, syntax, scanner, memory, write
+constexpr int kStatusNotOpenedOrTooDeep = 2;   // input cannot be opened; parser stack overflow
+constexpr int kStatusCaptureCannotGrow = 255;  // "realloc failed!"
 
 struct Fatal {
   std::string message;  // complete text, line end included

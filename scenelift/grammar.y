@@ -361,8 +361,8 @@ static int yyreport_syntax_error(const yypcontext_t*, Translation* t) {
 
 int parse_scene(Translation& t) {
   switch (yyparse(&t)) {
-    case 0: return kExitTranslated;
-    case 2: return kExitNotOpenedOrTooDeep;  // the stacks were full
-    default: return kExitError;              // a syntax error
+    case 0: return kStatusSuccess;
+    case 2: return kStatusNotOpenedOrTooDeep;  // the stacks were full
+    default: return kStatusFailure;            // a syntax error
   }
 }

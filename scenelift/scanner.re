@@ -21,7 +21,7 @@
 namespace {
 
 [[noreturn]] void scanner_failure(const char* message) {
-  throw Fatal{std::string(message) + "\n", kExitError};
+  throw Fatal{std::string(message) + "\n", kStatusFailure};
 }
 
 // Drops carriage returns wherever they stand; a byte 26, the end-of-file mark

@@ -15,7 +15,7 @@ constexpr size_t kFirstCapacity = 262144;
 
 [[noreturn]] void write_failure(OutputSink& sink) {
   sink.write_failed = true;
-  throw Fatal{std::string("scenelift: write: ") + std::strerror(errno) + "\n", kExitError};
+  throw Fatal{std::string("scenelift: write: ") + std::strerror(errno) + "\n", kStatusFailure};
 }
 
 void write_out(OutputSink& sink, const char* data, size_t length) {
@@ -30,7 +30,7 @@ void write_out(OutputSink& sink, const char* data, size_t length) {
 void reserve_capture(OutputSink& sink, CaptureBuffer& c, size_t extra) {
   size_t needed = c.length + extra + 1;
   if (needed <= c.capacity) return;
-  if (needed > sink.capture_limit) throw Fatal{"realloc failed!\n", kExitCaptureCannotGrow};
+  if (needed > sink.capture_limit) throw Fatal{"realloc failed!\n", kStatusCaptureCannotGrow};
   size_t capacity = c.capacity;
   while (capacity < needed) capacity *= 2;
   try {
@@ -39,7 +39,7 @@ void reserve_capture(OutputSink& sink, CaptureBuffer& c, size_t extra) {
     c.bytes = std::move(grown);
     c.capacity = capacity;
   } catch (const std::bad_alloc&) {
-    throw Fatal{"realloc failed!\n", kExitCaptureCannotGrow};
+    throw Fatal{"realloc failed!\n", kStatusCaptureCannotGrow};
   }
 }
 
@@ -115,7 +115,7 @@ void begin_capture(OutputSink& sink) {
   try {
     c.bytes = std::make_unique_for_overwrite<char[]>(kFirstCapacity);
   } catch (const std::bad_alloc&) {
-    throw Fatal{"Out of memory allocating " + std::to_string(kFirstCapacity) + " bytes.\n", kExitError};
+    throw Fatal{"Out of memory allocating " + std::to_string(kFirstCapacity) + " bytes.\n", kStatusFailure};
   }
   c.capacity = kFirstCapacity;
   sink.captures.push_back(std::move(c));

@@ -73,7 +73,7 @@ TEST(Sink, CaptureBeyondItsLimitFailsTheRun) {
     FAIL() << "no failure";
   } catch (const Fatal& failure) {
     EXPECT_EQ(failure.message, "realloc failed!\n");
-    EXPECT_EQ(failure.status, kExitCaptureCannotGrow);
+    EXPECT_EQ(failure.status, kStatusCaptureCannotGrow);
   }
 }
 
@@ -89,7 +89,7 @@ TEST(Sink, FailedWriteIsReported) {
     FAIL() << "no failure";
   } catch (const Fatal& failure) {
     EXPECT_EQ(failure.message, "scenelift: write: No space left on device\n");
-    EXPECT_EQ(failure.status, kExitError);
+    EXPECT_EQ(failure.status, kStatusFailure);
   }
   EXPECT_TRUE(sink.write_failed);
 }

@@ -24,9 +24,9 @@ struct Translation {
   std::FILE* err = nullptr;
 };
 
-// The parse engine (grammar.y); returns the exit status: kExitTranslated when the scene
-// was accepted, kExitError after a syntax error, kExitNotOpenedOrTooDeep
-// when its stacks were full.
+// The parse engine (grammar.y); returns the exit status: kStatusSuccess when
+// the scene was accepted, kStatusFailure after a syntax error,
+// kStatusNotOpenedOrTooDeep when its stacks were full.
 int parse_scene(Translation& t);
 
 // "scenelift: FILE, line N: MESSAGE \n" on the error stream (driver.cc).

@@ -12,7 +12,7 @@
 
 #include "elevmap.h"
 #include "fault_walk.h"
-#include "scratch_directory.h"
+#include "test_support.h"
 
 namespace {
 

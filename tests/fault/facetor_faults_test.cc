@@ -9,7 +9,7 @@
 
 #include "facetor.h"
 #include "fault_walk.h"
-#include "scratch_directory.h"
+#include "test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "driver.h"
 #include "fault_walk.h"
-#include "scratch_directory.h"
+#include "test_support.h"
 
 namespace {
 

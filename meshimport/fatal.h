@@ -6,9 +6,9 @@
 
 namespace meshimport {
 
-struct Failure {
-  int status;
+struct Fatal {
   std::string message;  // complete, with its line end
+  int status;
 };
 
 }  // namespace meshimport
