@@ -201,17 +201,21 @@ int convert_memory(const void* data, std::size_t size, const char* format_hint,
   return import_and_convert(read, options, name, out, err);
 }
 
+// Help and version text on standard output; a failed write is reported as
+// the scene text's would be.
+int put_text_out(const std::string& text, std::FILE* out, std::FILE* err) {
+  std::fwrite(text.data(), 1, text.size(), out);
+  if (std::fflush(out) == 0 && !std::ferror(out)) return kStatusSuccess;
+  put_message(err, "meshimport: write: " + std::string(std::strerror(errno)) + "\n");
+  return kStatusFailure;
+}
+
 int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   std::optional<CommandLine> line = parse_command_line(args);
-  if (line && line->help) {
-    std::string text = std::string(kUsageText) + kHelpText;
-    std::fwrite(text.data(), 1, text.size(), out);
-    return std::fflush(out) == 0 ? kStatusSuccess : kStatusFailure;
-  }
+  if (line && line->help) return put_text_out(std::string(kUsageText) + kHelpText, out, err);
   if (line && line->version) {
-    std::string text = "meshimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT;
-    std::fwrite(text.data(), 1, text.size(), out);
-    return std::fflush(out) == 0 ? kStatusSuccess : kStatusFailure;
+    return put_text_out("meshimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT,
+                        out, err);
   }
   if (!line || line->files.size() != 1) {
     put_message(err, kUsageText);

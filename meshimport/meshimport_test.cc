@@ -44,6 +44,18 @@ TEST(Meshimport, FailedWriteIsReportedWithStatusOne) {
   EXPECT_EQ(result.err, "meshimport: write: No space left on device\n");
 }
 
+// Help and version text that cannot be written are failed writes too.
+TEST(Meshimport, HelpAndVersionOnAFullDeviceAreFailedWrites) {
+  for (const char* option : {"--help", "--version"}) {
+    StreamHandle full = open_stream("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    RunResult result = run_capturing(
+        [&](std::FILE*, std::FILE* err) { return run_meshimport({option}, full.get(), err); });
+    EXPECT_EQ(result.status, 1) << option;
+    EXPECT_EQ(result.err, "meshimport: write: No space left on device\n") << option;
+  }
+}
+
 // A 25-byte PLY header that crashes the library (kept under fuzz/): the
 // program reports it instead of crashing.
 TEST(Meshimport, CrashInsideTheLibraryEndsWithAMessage) {
