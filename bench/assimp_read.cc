@@ -2,9 +2,9 @@
 // its peak memory is the scene's, the baseline for meshimport's.
 //   assimp_read FILE
 
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 
 #include <cstdio>
 

@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
   }
   for (long t = 0; t < triangles; ++t) {
     const std::int32_t* c = &corners[static_cast<std::size_t>(t * 3)];
-    std::fprintf(obj, "f %d//%d %d//%d %d//%d\n", c[0] + 1, c[0] + 1, c[1] + 1, c[1] + 1,
-                 c[2] + 1, c[2] + 1);
+    std::fprintf(obj, "f %d//%d %d//%d %d//%d\n", c[0] + 1, c[0] + 1, c[1] + 1, c[1] + 1, c[2] + 1,
+                 c[2] + 1);
   }
   return std::fclose(ply) | std::fclose(obj);
 }

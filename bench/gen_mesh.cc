@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   std::fprintf(vnorm, "%ld %ld 0\n", points, triangles);
   std::fprintf(ipcol, "%d %ld\n", colours, triangles);
   for (long i = 0; i < points; ++i) {
-    std::fprintf(geom, "%f %f %f\n", coordinate(random_bits), coordinate(random_bits), coordinate(random_bits));
+    std::fprintf(geom, "%f %f %f\n", coordinate(random_bits), coordinate(random_bits),
+                 coordinate(random_bits));
     std::fprintf(vnorm, "%f %f %f\n", unit(random_bits), unit(random_bits), unit(random_bits));
   }
   for (int i = 0; i < colours; ++i)

@@ -18,7 +18,8 @@
 namespace {
 
 double terrain(int x, int y) {
-  std::uint32_t hash = static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 40503u;
+  std::uint32_t hash =
+      static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 40503u;
   hash ^= hash >> 15;
   hash *= 2246822519u;
   hash ^= hash >> 13;
@@ -36,7 +37,8 @@ bool write_rows(GDALDatasetH dataset, int size, bool as_png_steps) {
       // 16-bit steps of 5 cm above -1500 m.
       row[x] = as_png_steps ? std::clamp(std::round((h + 1500) * 20), 0.0, 65535.0) : h;
     }
-    if (GDALRasterIO(band, GF_Write, 0, y, size, 1, row.data(), size, 1, GDT_Float64, 0, 0) != CE_None) {
+    if (GDALRasterIO(band, GF_Write, 0, y, size, 1, row.data(), size, 1, GDT_Float64, 0, 0) !=
+        CE_None) {
       return false;
     }
   }
@@ -62,8 +64,8 @@ int main(int argc, char** argv) {
   std::string steps = std::string(argv[3]) + ".steps.tif";
   GDALDatasetH temporary = GDALCreate(gtiff, steps.c_str(), size, size, 1, GDT_UInt16, nullptr);
   if (temporary == nullptr || !write_rows(temporary, size, true)) return 1;
-  GDALDatasetH png = GDALCreateCopy(GDALGetDriverByName("PNG"), argv[3], temporary, FALSE, nullptr, nullptr,
-                                    nullptr);
+  GDALDatasetH png = GDALCreateCopy(GDALGetDriverByName("PNG"), argv[3], temporary, FALSE, nullptr,
+                                    nullptr, nullptr);
   if (png == nullptr) return 1;
   GDALClose(png);
   GDALClose(temporary);

@@ -73,13 +73,16 @@ int main(int argc, char** argv) {
   bool rate_on_output = std::strcmp(argv[3], "out") == 0;
   const char* label = argv[4];
   char** command = argv + 6;
-  long long input_bytes = std::atoll(std::getenv("MEASURE_INPUT_BYTES") ? std::getenv("MEASURE_INPUT_BYTES") : "0");
-  struct stat info{};
-  if (input_bytes == 0 && std::strcmp(input, "-") != 0 && stat(input, &info) == 0) input_bytes = info.st_size;
+  long long input_bytes =
+      std::atoll(std::getenv("MEASURE_INPUT_BYTES") ? std::getenv("MEASURE_INPUT_BYTES") : "0");
+  struct stat info {};
+  if (input_bytes == 0 && std::strcmp(input, "-") != 0 && stat(input, &info) == 0)
+    input_bytes = info.st_size;
 
   long long output_bytes = run_once(input, command, true).output_bytes;
   // MEASURE_OUTPUT_BYTES: the size of what a tool wrote to a file of its own.
-  if (std::getenv("MEASURE_OUTPUT_BYTES")) output_bytes = std::atoll(std::getenv("MEASURE_OUTPUT_BYTES"));
+  if (std::getenv("MEASURE_OUTPUT_BYTES"))
+    output_bytes = std::atoll(std::getenv("MEASURE_OUTPUT_BYTES"));
   std::vector<double> times;
   long peak_kb = 0;
   for (int i = 0; i < runs; ++i) {
@@ -90,8 +93,9 @@ int main(int argc, char** argv) {
   std::sort(times.begin(), times.end());
   double median = times[times.size() / 2];
   double rate_bytes = static_cast<double>(rate_on_output ? output_bytes : input_bytes);
-  std::printf("%-22s in %8.1f MB  out %8.1f MB  median %7.3f s  %7.1f MB/s of %s  peak %7.1f MiB\n", label,
-              static_cast<double>(input_bytes) / 1e6, static_cast<double>(output_bytes) / 1e6, median,
-              rate_bytes / 1e6 / median, rate_on_output ? "output" : "input", static_cast<double>(peak_kb) / 1024);
+  std::printf("%-22s in %8.1f MB  out %8.1f MB  median %7.3f s  %7.1f MB/s of %s  peak %7.1f MiB\n",
+              label, static_cast<double>(input_bytes) / 1e6,
+              static_cast<double>(output_bytes) / 1e6, median, rate_bytes / 1e6 / median,
+              rate_on_output ? "output" : "input", static_cast<double>(peak_kb) / 1024);
   return 0;
 }

@@ -124,7 +124,8 @@ inline char* format_float(char* out, float value) {
   if (exponent > 16) {
     // At least 2^41: no decimals to round, but too wide for the integer path.
     char* end = std::to_chars(out, out + max_float_text, static_cast<double>(value),
-                              std::chars_format::fixed, 6).ptr;
+                              std::chars_format::fixed, 6)
+                    .ptr;
     return end;
   }
   // value * 10^6 = mantissa * 15625 * 2^(exponent + 6); 15625 * 2^24 < 2^38.

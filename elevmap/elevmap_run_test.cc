@@ -34,9 +34,7 @@ RunResult run_to_full_device(const std::vector<std::string>& args, const std::st
   });
 }
 
-std::string no_space_report() {
-  return std::string("write: ") + std::strerror(ENOSPC) + "\n";
-}
+std::string no_space_report() { return std::string("write: ") + std::strerror(ENOSPC) + "\n"; }
 
 std::string le32(std::uint32_t item) {
   const char bytes[4] = {static_cast<char>(item), static_cast<char>(item >> 8),

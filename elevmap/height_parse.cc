@@ -68,8 +68,7 @@ const char* gather_digits(const char* p, const char* end, DecimalDigits& digits)
 // applies (see exact_decimal.h); false leaves it to from_chars. More than 19
 // digits may have wrapped the mantissa, so they never take this path.
 bool nearest_float_via_double(const DecimalDigits& digits, float& magnitude) {
-  return digits.count <= 19 &&
-         exact_decimal_to_float(digits.mantissa, digits.exponent, magnitude);
+  return digits.count <= 19 && exact_decimal_to_float(digits.mantissa, digits.exponent, magnitude);
 }
 
 }  // namespace

@@ -51,35 +51,125 @@ void expect_same_as_scanf(const std::string& line) {
 
 TEST(HeightParse, TrickyLinesMatchScanf) {
   const std::vector<std::string> lines = {
-      "0\n", "1\n", "-1\n", "2.5\n", "+2.5\n", "-0\n", "-0.0\n", "+0\n", "  \t 3.25\n",
-      "\v\f\r4\n", "1.5 2.5\n", "1.5\r\n", "1.\n", ".5\n", "-.5\n", "+.5e1\n", ".\n", "-.\n",
-      "+\n", "-\n", "\n", "", " \n", "\r\n", "e5\n", ".e1\n", "1e\n", "1e+\n", "1e-\n",
-      "1e+x\n", "1E5\n", "1e-5\n", "1.5.2\n", "12abc\n", "1,5\n", "1_0\n",
+      "0\n",
+      "1\n",
+      "-1\n",
+      "2.5\n",
+      "+2.5\n",
+      "-0\n",
+      "-0.0\n",
+      "+0\n",
+      "  \t 3.25\n",
+      "\v\f\r4\n",
+      "1.5 2.5\n",
+      "1.5\r\n",
+      "1.\n",
+      ".5\n",
+      "-.5\n",
+      "+.5e1\n",
+      ".\n",
+      "-.\n",
+      "+\n",
+      "-\n",
+      "\n",
+      "",
+      " \n",
+      "\r\n",
+      "e5\n",
+      ".e1\n",
+      "1e\n",
+      "1e+\n",
+      "1e-\n",
+      "1e+x\n",
+      "1E5\n",
+      "1e-5\n",
+      "1.5.2\n",
+      "12abc\n",
+      "1,5\n",
+      "1_0\n",
       // hexadecimal forms, including "0x" alone, which sscanf refuses
-      "0x\n", "0x1p3\n", "0X1.8P1\n", "0x.8\n", "0x.p1\n", "0x1p\n", "-0x10\n", "0xg\n",
-      "0x1.fffffep127\n", "0x1.ffffffp127\n", "0x1p-149\n", "0x1p-150\n",
+      "0x\n",
+      "0x1p3\n",
+      "0X1.8P1\n",
+      "0x.8\n",
+      "0x.p1\n",
+      "0x1p\n",
+      "-0x10\n",
+      "0xg\n",
+      "0x1.fffffep127\n",
+      "0x1.ffffffp127\n",
+      "0x1p-149\n",
+      "0x1p-150\n",
       // infinities and NaNs, with payloads that sscanf drops
-      "inf\n", "INF\n", "-Inf\n", "infinity\n", "-INFINITY\n", "infinit\n", "infx\n",
-      "in\n", "nan\n", "-nan\n", "NaN\n", "nan(123)\n", "nan(0x7fffff)\n", "nan(\n",
-      "nanx\n", "n\n", "+nan\n",
+      "inf\n",
+      "INF\n",
+      "-Inf\n",
+      "infinity\n",
+      "-INFINITY\n",
+      "infinit\n",
+      "infx\n",
+      "in\n",
+      "nan\n",
+      "-nan\n",
+      "NaN\n",
+      "nan(123)\n",
+      "nan(0x7fffff)\n",
+      "nan(\n",
+      "nanx\n",
+      "n\n",
+      "+nan\n",
       // range limits of single precision
-      "3.4028234663852886e38\n", "3.4028235677973366e38\n", "3.4028235677973367e38\n",
-      "1e38\n", "1e39\n", "-1e39\n", "1e-38\n", "1e-40\n", "1e-45\n", "7e-46\n", "1e-46\n",
-      "1.4012984643248170e-45\n", "7.0064923216240854e-46\n", "7.0064923216240862e-46\n",
-      "1e-50\n", "0e999999999999999\n", "1e999999999999999999\n", "1e-999999999999999999\n",
+      "3.4028234663852886e38\n",
+      "3.4028235677973366e38\n",
+      "3.4028235677973367e38\n",
+      "1e38\n",
+      "1e39\n",
+      "-1e39\n",
+      "1e-38\n",
+      "1e-40\n",
+      "1e-45\n",
+      "7e-46\n",
+      "1e-46\n",
+      "1.4012984643248170e-45\n",
+      "7.0064923216240854e-46\n",
+      "7.0064923216240862e-46\n",
+      "1e-50\n",
+      "0e999999999999999\n",
+      "1e999999999999999999\n",
+      "1e-999999999999999999\n",
       // exactly half-way between 1 and the next float, and a hair above:
       // rounding through double would give 1 for both
-      "1.000000059604644775390625\n", "1.00000005960464477539062500001\n",
-      "16777217\n", "16777217.000000001\n", "33554435\n",
+      "1.000000059604644775390625\n",
+      "1.00000005960464477539062500001\n",
+      "16777217\n",
+      "16777217.000000001\n",
+      "33554435\n",
       // edges of the exact short-mantissa path: 2^24, 10^10, 19 digits
-      "16777216e10\n", "16777216e-10\n", "16777217e-10\n", "1677721.6\n", "1677721.7\n",
-      "1e10\n", "1e11\n", "1e-10\n", "1e-11\n", "0.0000000001\n", "8388609e-10\n",
-      "9999999999999999999\n", "99999999999999999999\n", "00000000000000000001.5\n",
-      "0.00000000000000000000000000000000000000000001\n", "4294967296.5\n",
-      "5.26404068315958e34\n", "2.37184119009698e+23\n",
-      std::string("1.5\0002", 5), std::string("\0001", 2), std::string(4094, ' ') + "9\n",
-      std::string(4000, '0') + "1.25\n", "0." + std::string(200, '0') + "1e210\n",
-      std::string(300, '9') + "\n", "1" + std::string(60, '0') + "e-60\n",
+      "16777216e10\n",
+      "16777216e-10\n",
+      "16777217e-10\n",
+      "1677721.6\n",
+      "1677721.7\n",
+      "1e10\n",
+      "1e11\n",
+      "1e-10\n",
+      "1e-11\n",
+      "0.0000000001\n",
+      "8388609e-10\n",
+      "9999999999999999999\n",
+      "99999999999999999999\n",
+      "00000000000000000001.5\n",
+      "0.00000000000000000000000000000000000000000001\n",
+      "4294967296.5\n",
+      "5.26404068315958e34\n",
+      "2.37184119009698e+23\n",
+      std::string("1.5\0002", 5),
+      std::string("\0001", 2),
+      std::string(4094, ' ') + "9\n",
+      std::string(4000, '0') + "1.25\n",
+      "0." + std::string(200, '0') + "1e210\n",
+      std::string(300, '9') + "\n",
+      "1" + std::string(60, '0') + "e-60\n",
   };
   for (const std::string& line : lines) {
     expect_same_as_scanf(line);
@@ -124,8 +214,8 @@ std::string random_digits(std::mt19937& random, std::size_t count) {
 std::string random_number_line(std::mt19937& random) {
   static const char* const leads[] = {"", "", "", " ", "\t", "  ", "\r", "\v"};
   static const char* const signs[] = {"", "", "-", "+", "--", "+-"};
-  static const char* const tails[] = {"\n", "\n", "\n", "", "\r\n", " 2\n", "x\n", "e\n",
-                                      ".\n", "e+\n", ".5\n", "p1\n", ",1\n", "\t\n"};
+  static const char* const tails[] = {"\n",  "\n",  "\n",   "",     "\r\n", " 2\n", "x\n",
+                                      "e\n", ".\n", "e+\n", ".5\n", "p1\n", ",1\n", "\t\n"};
   std::string line = leads[random() % 8];
   line += signs[random() % 6];
   std::size_t length_kind = random() % 10;
@@ -138,8 +228,8 @@ std::string random_number_line(std::mt19937& random) {
   if (random() % 3 == 0) {
     line += random() % 2 ? 'e' : 'E';
     line += signs[random() % 4];
-    int exponent = random() % 8 == 0 ? static_cast<int>(random() % 100000)
-                                     : static_cast<int>(random() % 60);
+    int exponent =
+        random() % 8 == 0 ? static_cast<int>(random() % 100000) : static_cast<int>(random() % 60);
     line += random() % 20 == 0 ? std::string() : std::to_string(exponent);
   }
   line += tails[random() % 14];
@@ -173,7 +263,9 @@ std::string random_halfway_line(std::mt19937& random) {
   switch (random() % 3) {
     case 0: break;
     case 1: line.insert(mantissa_end, "000000000000000000001"); break;
-    case 2: if (line[mantissa_end - 1] > '0') --line[mantissa_end - 1]; break;
+    case 2:
+      if (line[mantissa_end - 1] > '0') --line[mantissa_end - 1];
+      break;
   }
   return line + "\n";
 }
@@ -194,10 +286,18 @@ TEST(GridSize, ConvertsLikeScanfPercentD) {
     std::int32_t size;
   };
   const std::vector<Case> cases = {
-      {"3\n", true, 3},          {"64.9\n", true, 64},     {"  +17 x\n", true, 17},
-      {"-5\n", true, -5},        {"0x10\n", true, 0},      {"4097\r\n", true, 4097},
-      {"abc\n", false, 0},       {"\n", false, 0},         {"", false, 0},
-      {"+\n", false, 0},         {" \t\n", false, 0},      {std::string("\0003\n", 3), false, 0},
+      {"3\n", true, 3},
+      {"64.9\n", true, 64},
+      {"  +17 x\n", true, 17},
+      {"-5\n", true, -5},
+      {"0x10\n", true, 0},
+      {"4097\r\n", true, 4097},
+      {"abc\n", false, 0},
+      {"\n", false, 0},
+      {"", false, 0},
+      {"+\n", false, 0},
+      {" \t\n", false, 0},
+      {std::string("\0003\n", 3), false, 0},
       {"2147483647\n", true, 2147483647},
   };
   for (const Case& c : cases) {
@@ -208,8 +308,8 @@ TEST(GridSize, ConvertsLikeScanfPercentD) {
     }
   }
   // Out of range: whatever the library's sscanf makes of it.
-  for (const char* line : {"2147483648\n", "4294967297\n", "-2147483649\n",
-                           "99999999999999999999999\n"}) {
+  for (const char* line :
+       {"2147483648\n", "4294967297\n", "-2147483649\n", "99999999999999999999999\n"}) {
     int expected = 0;
     ASSERT_EQ(std::sscanf(line, "%d", &expected), 1);
     std::int32_t size = 0;

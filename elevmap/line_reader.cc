@@ -28,8 +28,8 @@ static void refill(LineReader& reader) {
   if (reader.may_wait && reader.before_wait) {
     reader.before_wait();
   }
-  std::ptrdiff_t got = read_some(reader.in, reader.block.data() + reader.end,
-                                 reader.block.size() - reader.end);
+  std::ptrdiff_t got =
+      read_some(reader.in, reader.block.data() + reader.end, reader.block.size() - reader.end);
   if (got > 0) {
     reader.end += static_cast<std::size_t>(got);
   } else {

@@ -20,11 +20,11 @@ struct LineReader {
   InputSource in;
   bool may_wait = false;              // a read may block: call before_wait first
   std::function<void()> before_wait;  // hands on the output made so far
-  std::vector<char> block;  // allocated once; memory stays constant
-  std::size_t start = 0;    // first byte not handed out yet
-  std::size_t end = 0;      // one past the last byte read
-  bool input_done = false;  // end of file or a read error was seen
-  int read_errno = 0;       // errno of a failed read; 0 at a true end of file
+  std::vector<char> block;            // allocated once; memory stays constant
+  std::size_t start = 0;              // first byte not handed out yet
+  std::size_t end = 0;                // one past the last byte read
+  bool input_done = false;            // end of file or a read error was seen
+  int read_errno = 0;                 // errno of a failed read; 0 at a true end of file
 };
 
 // block_size must exceed kLinePieceLimit so that a refill always makes room.

@@ -51,8 +51,7 @@ TEST(LineReader, LongLinesSplitLikeFgets) {
             (std::vector<std::string>{std::string(4095, '7'), "\n"}));
   EXPECT_EQ(pieces_from_reader(line_of(4095), 4096),
             (std::vector<std::string>{std::string(4095, '7'), "\n"}));
-  EXPECT_EQ(pieces_from_reader(line_of(4094), 4096),
-            (std::vector<std::string>{line_of(4094)}));
+  EXPECT_EQ(pieces_from_reader(line_of(4094), 4096), (std::vector<std::string>{line_of(4094)}));
 }
 
 TEST(LineReader, MatchesFgetsOnEdgeInputs) {

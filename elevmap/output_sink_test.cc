@@ -23,12 +23,13 @@ TEST(OutputSink, WritesLittleEndianItemsAcrossBlocks) {
   put_float32(sink, -0.0f);
   put_float32(sink, std::nanf(""));
   flush_output(sink);
-  const std::string expected("\x04\x03\x02\x01"
-                             "\xfe\xff\xff\xff"
-                             "\x00\x00\x20\x40"
-                             "\x00\x00\x00\x80"
-                             "\x00\x00\xc0\x7f",
-                             20);
+  const std::string expected(
+      "\x04\x03\x02\x01"
+      "\xfe\xff\xff\xff"
+      "\x00\x00\x20\x40"
+      "\x00\x00\x00\x80"
+      "\x00\x00\xc0\x7f",
+      20);
   EXPECT_EQ(read_stream(file.get()), expected);
 }
 

@@ -38,8 +38,7 @@ RunResult convert_to_full_disk(const std::string& geom, const std::optional<std:
   });
 }
 
-const std::string kSquareGeom =
-    "4 2 5\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 1 2 3\n4 1 2 3 4\n";
+const std::string kSquareGeom = "4 2 5\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 1 2 3\n4 1 2 3 4\n";
 const std::string kTwoColours = "2 2\n1 0 0\n0 0 1\n1\n2\n";
 const std::string kSurfaces =
     "surface poly_surf0 0 0 0  1.000000 0.000000 0.000000  0 0 0 0 0 0 0\n"
@@ -112,7 +111,7 @@ TEST(ConvertMesh, NormalsAreNegatedInFileOrderAndKeptWhenReversed) {
 
 TEST(ConvertMesh, TinyNegativeValuesAreWrittenAsPlainZero) {
   RunResult r = convert("3 1 3\n-1e-9 -0 -4e-7\n0 0 0\n0 0 0\n3 1 2 3\n",
-                     "1 1 3\n1e-20 -0.0000001 0\n3 1 1 1\n", std::nullopt, false);
+                        "1 1 3\n1e-20 -0.0000001 0\n3 1 1 1\n", std::nullopt, false);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.find("-0.000000"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
@@ -124,9 +123,8 @@ TEST(ConvertMesh, NormalFileCornerCountOtherThanThreeStopsAfterEarlierPolygons) 
   struct Case {
     const char* second_polygon;
     const char* message;
-  } cases[] = {{"4 1 1 1 1", "4-sided poly!\n"},
-               {"0", "0-sided poly!\n"},
-               {"-2", "-2-sided poly!\n"}};
+  } cases[] = {
+      {"4 1 1 1 1", "4-sided poly!\n"}, {"0", "0-sided poly!\n"}, {"-2", "-2-sided poly!\n"}};
   for (const Case& c : cases) {
     std::string vnorm = std::string("1 2 0\n0 0 1\n3 1 1 1\n") + c.second_polygon + "\n";
     RunResult r = convert(geom, vnorm, "1 2\n1 1 1\n1 1\n", false);
@@ -147,7 +145,7 @@ TEST(ConvertMesh, LastHeaderReadGovernsThePolygonCount) {
     std::optional<std::string> vnorm, ipcol;
     std::size_t triangles;
   } cases[] = {
-      {std::nullopt, "1 1\n0.5 0.5 0.5\n1\n", 1},           // colour file: 1
+      {std::nullopt, "1 1\n0.5 0.5 0.5\n1\n", 1},             // colour file: 1
       {"1 2 0\n0 0 1\n3 1 1 1\n3 1 1 1\n", std::nullopt, 2},  // normal file: 2
       {"1 2 0\n0 0 1\n3 1 1 1\n3 1 1 1\n", "1 1\n1 1 1\n1\n", 1},
       {"1 1 0\n0 0 1\n3 1 1 1\n3 1 1 1\n", "1 2\n1 1 1\n1 1\n", 2},
@@ -164,8 +162,8 @@ TEST(ConvertMesh, LastHeaderReadGovernsThePolygonCount) {
 
 TEST(ConvertMesh, ZeroPolygonsStillWritesSurfaces) {
   // The colour file's count of 0 governs: the listed triangle is not read.
-  RunResult r = convert("3 5 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n", std::nullopt,
-                        "2 0\n1 0 0\n0 0 1\n", false);
+  RunResult r =
+      convert("3 5 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n", std::nullopt, "2 0\n1 0 0\n0 0 1\n", false);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, kSurfaces);
@@ -183,7 +181,8 @@ TEST(ConvertMesh, PolygonsOfOneAndTwoCornersArePolys) {
 TEST(ConvertMesh, MillionCornerPolygonReversed) {
   const int corners = 1000000;
   std::string geom = "4 1 0\n1 0 0\n2 0 0\n3 0 0\n4 0 0\n" + std::to_string(corners);
-  for (int k = 0; k < corners; ++k) geom += k % 4 == 0 ? " 1" : k % 4 == 1 ? " 2" : k % 4 == 2 ? " 3" : " 4";
+  for (int k = 0; k < corners; ++k)
+    geom += k % 4 == 0 ? " 1" : k % 4 == 1 ? " 2" : k % 4 == 2 ? " 3" : " 4";
   RunResult r = convert(geom, std::nullopt, std::nullopt, true);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string lines[] = {"1.000000 0.000000 0.000000\n", "2.000000 0.000000 0.000000\n",
@@ -250,7 +249,8 @@ TEST(ConvertMesh, FailureAtAnyPolygonKeepsEverythingBeforeIt) {
         std::string expected;
         for (int p = 0; p < failing; ++p) {
           geom += std::to_string(sizes[p]);
-          for (int c = 0; c < sizes[p]; ++c) geom.append(" ").append(std::to_string(point_of(p, c)));
+          for (int c = 0; c < sizes[p]; ++c)
+            geom.append(" ").append(std::to_string(point_of(p, c)));
           geom += "\n";
           expected += polygon_text(p, reverse_order);
         }
@@ -293,8 +293,11 @@ TEST(ConvertMesh, DamagedMeshesEndCleanly) {
       std::size_t at = random() % (text.size() + 1);
       switch (random() % 3) {
         case 0: text.insert(at, 1, damage[random() % damage.size()]); break;
-        case 1: if (at < text.size()) text.erase(at, 1); break;
-        default: if (at < text.size()) text[at] = damage[random() % damage.size()];
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        default:
+          if (at < text.size()) text[at] = damage[random() % damage.size()];
       }
     }
     return text;
@@ -356,7 +359,7 @@ TEST(ConvertMesh, BrokenLayoutsAreReported) {
        "facetor: geometry file: polygon count: -1 is negative\n", ""},
       {"negative polygon count in colour file", "0 1 0", std::nullopt, "0 -3", false,
        "facetor: colour file: polygon count: -3 is negative\n", ""},
-      {"colour indices missing", one_triangle_points + "3 1 2 3\n" , std::nullopt, "0 2", false,
+      {"colour indices missing", one_triangle_points + "3 1 2 3\n", std::nullopt, "0 2", false,
        "facetor: colour file: polygon 1 colour index: end of file\n", ""},
       {"fewer polygons than counted", "3 2 0\n0 0 0\n1 0 0\n0 1 0\n1 1\n", std::nullopt,
        std::nullopt, false, "facetor: geometry file: polygon 2 corner count: end of file\n",
@@ -367,17 +370,15 @@ TEST(ConvertMesh, BrokenLayoutsAreReported) {
        "facetor: geometry file: polygon 1 corner count: -4 is below 1\n", ""},
       {"vertex index 0", one_triangle_points + "3 0 1 2\n", std::nullopt, std::nullopt, false,
        "facetor: geometry file: polygon 1 vertex index: 0 is outside 1..3\n", ""},
-      {"vertex index past the table", one_triangle_points + "3 1 2 4\n", std::nullopt,
-       std::nullopt, false, "facetor: geometry file: polygon 1 vertex index: 4 is outside 1..3\n",
-       ""},
+      {"vertex index past the table", one_triangle_points + "3 1 2 4\n", std::nullopt, std::nullopt,
+       false, "facetor: geometry file: polygon 1 vertex index: 4 is outside 1..3\n", ""},
       {"vertex index past the table, reversed", one_triangle_points + "3 1 2 4\n", std::nullopt,
        std::nullopt, true, "facetor: geometry file: polygon 1 vertex index: 4 is outside 1..3\n",
        ""},
       {"corner indices missing", one_triangle_points + "3 1 2", std::nullopt, std::nullopt, true,
        "facetor: geometry file: polygon 1 vertex index: end of file\n", ""},
-      {"normal index past the table", one_triangle_points + "3 1 2 3\n",
-       "1 1 0\n0 0 1\n3 1 2 1\n", std::nullopt, true,
-       "facetor: normal file: polygon 1 normal index: 2 is outside 1..1\n", ""},
+      {"normal index past the table", one_triangle_points + "3 1 2 3\n", "1 1 0\n0 0 1\n3 1 2 1\n",
+       std::nullopt, true, "facetor: normal file: polygon 1 normal index: 2 is outside 1..1\n", ""},
       {"short normal table", one_triangle_points + "3 1 2 3\n", "2 1 0\n0 0 1\n0 0", std::nullopt,
        false, "facetor: normal file: normal 2: end of file\n", ""},
       {"normal corner count not a number", one_triangle_points + "3 1 2 3\n", "1 1 0\n0 0 1\nx",

@@ -161,8 +161,8 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::
   // run before anything is written.
   OpenedFile normals(files.normal_name);
   OpenedFile colours(files.colour_name);
-  for (const auto& [file, name] : {std::pair{&normals, &files.normal_name},
-                                   std::pair{&colours, &files.colour_name}}) {
+  for (const auto& [file, name] :
+       {std::pair{&normals, &files.normal_name}, std::pair{&colours, &files.colour_name}}) {
     if (file->fd < 0 && file->error != ENOENT) {
       put_message(err, "facetor: " + *name + ": " + std::strerror(file->error) + "\n");
       return kStatusFailure;

@@ -12,12 +12,12 @@
 namespace facetor {
 
 // Exit statuses.
-constexpr int kStatusSuccess = 0;       // every polygon written (or help, version)
-constexpr int kStatusFailure = 1;       // input that breaks the layout or cannot be
-                                        // read, out of memory, or a failed write
-constexpr int kStatusUsage = 2;         // wrong number of arguments
-constexpr int kStatusNoGeometry = 3;    // the geometry file cannot be opened
-constexpr int kStatusNotATriangle = 10; // normals present, a polygon without 3 corners
+constexpr int kStatusSuccess = 0;        // every polygon written (or help, version)
+constexpr int kStatusFailure = 1;        // input that breaks the layout or cannot be
+                                         // read, out of memory, or a failed write
+constexpr int kStatusUsage = 2;          // wrong number of arguments
+constexpr int kStatusNoGeometry = 3;     // the geometry file cannot be opened
+constexpr int kStatusNotATriangle = 10;  // normals present, a polygon without 3 corners
 
 struct Fatal {
   std::string message;  // complete, with its line end

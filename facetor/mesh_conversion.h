@@ -86,8 +86,7 @@ void write_surfaces(MeshConversion& mesh);
 void write_polygons(MeshConversion& mesh);
 // The corner texts of one polygon, in file order or, with reverse_order,
 // last corner first.
-void write_vertices(MeshConversion& mesh, const CornerIndices* corners,
-                    std::int32_t corner_count);
+void write_vertices(MeshConversion& mesh, const CornerIndices* corners, std::int32_t corner_count);
 // Writes the polygons read in full and still held back.
 void write_pending_polygons(MeshConversion& mesh);
 

@@ -25,15 +25,11 @@ void append_item(std::string& text, const Item& item) {
 
 [[noreturn]] void fail_read(const InputFile& file, const Item& item, ReadResult result) {
   switch (result) {
-    case ReadResult::end_of_input:
-      fail_input(file, item, "end of file");
-    case ReadResult::out_of_range:
-      fail_input(file, item, "number out of range");
-    case ReadResult::read_error:
-      fail_reading(file);
+    case ReadResult::end_of_input: fail_input(file, item, "end of file");
+    case ReadResult::out_of_range: fail_input(file, item, "number out of range");
+    case ReadResult::read_error: fail_reading(file);
     case ReadResult::not_a_number:
-    case ReadResult::number:
-      break;
+    case ReadResult::number: break;
   }
   fail_input(file, item, "not a number");
 }
@@ -75,8 +71,7 @@ std::int32_t need_count(InputFile& file, const Item& item) {
 std::int32_t need_index(InputFile& file, const Item& item, std::int32_t count) {
   std::int32_t index = need_int(file, item);
   if (index < 1 || index > count)
-    fail_input(file, item,
-               std::to_string(index) + " is outside 1.." + std::to_string(count));
+    fail_input(file, item, std::to_string(index) + " is outside 1.." + std::to_string(count));
   return index - 1;
 }
 

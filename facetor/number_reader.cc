@@ -22,9 +22,7 @@ bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(int c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex_digit(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int lower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 std::size_t available(const NumberReader& reader) { return reader.end - reader.begin; }
@@ -101,8 +99,8 @@ bool convert_decimal_fast(const char* p, const char* end, float& value) {
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   std::uint64_t mantissa = 0;
-  int significant = 0;   // digits taken into mantissa
-  int exponent = 0;      // power of ten applied to mantissa
+  int significant = 0;  // digits taken into mantissa
+  int exponent = 0;     // power of ten applied to mantissa
   bool any_digit = false;
   bool after_point = false;
   for (; p < end; ++p) {

@@ -25,13 +25,13 @@ enum class ReadResult {
 // only when a single number is longer than it (any length is accepted).
 struct NumberReader {
   InputSource source;
-  bool may_wait = false;  // a read may block: call before_wait first
+  bool may_wait = false;              // a read may block: call before_wait first
   std::function<void()> before_wait;  // hands on the output made so far
   std::vector<char> buffer;
-  std::size_t begin = 0;  // first unread byte
-  std::size_t end = 0;    // one past the last buffered byte
-  bool at_eof = false;    // the input has nothing more to give
-  int read_errno = 0;     // set with ReadResult::read_error
+  std::size_t begin = 0;      // first unread byte
+  std::size_t end = 0;        // one past the last buffered byte
+  bool at_eof = false;        // the input has nothing more to give
+  int read_errno = 0;         // set with ReadResult::read_error
   std::uint64_t dropped = 0;  // bytes consumed and no longer buffered
 };
 
@@ -61,8 +61,7 @@ ReadResult read_float(NumberReader& reader, float& value);
 // C library's rules for which characters belong to the number; sets
 // needs_more when the decision depends on bytes past text_end (more input).
 // Returns 0 when the characters collected can never form a number.
-std::size_t float_text_length(const char* text, const char* text_end,
-                              bool& needs_more);
+std::size_t float_text_length(const char* text, const char* text_end, bool& needs_more);
 
 // Converts collected "%f" text as strtof does on it; false when no number
 // can be read from its start.

@@ -91,32 +91,125 @@ Outcome our_int(const std::string& text) {
 
 TEST(ReadFloat, TrickyTextsReadAsTheCLibraryReadsThem) {
   const char* texts[] = {
-      "0", "-0", "+0", "1", "-1", "+1.5", ".5", "5.", "-.5", "0.1", "3.14159265358979",
-      "0.70710678", "-0.70710678118654752440", "1e10", "1E-3", "1e-45", "1e-46", "1e-50",
-      "1.4e-45", "7e-46", "1e38", "3.4028235e38", "3.4028236e38", "1e39", "-1e50",
-      "16777217", "16777216.5", "0.000000059604644775390625", "1.00000005960464477539062",
-      "1.0000000596046447753906251", "0.1e-37", "1.17549435e-38", "9007199254740993",
-      "123456789012345678901234567890", "0.00000000000000000000000000000000012345678",
-      "1e", "1e+", "1e-", "1ex", "1E+x", "0e", "4e5e6", "1.2.3", "1..2", "1e5.5", "00012",
-      ".", "-", "+", "-.", "-.e1", ".e5", "e5", "+-1", "-+1", "- 1", "x", "",
-      "   ", " \t\n\v\f\r 7", "0x", "-0x", "0xg", "0x1", "0X1.8P1", "0x1p", "0x1p3",
-      "0x1p-3", "0x.8", "0x.p1", "0x1.", "0xp1", "0x1pz", "0x1e", "0x1fffffep-24",
-      "0x1.fffffep127", "0x1p128", "0x1p-150", "inf", "INF", "-inf", "+Inf", "infinity",
-      "-INFINITY", "infinityx", "infin", "infx", "in", "i", "nan", "NaN", "-nan", "+nan",
-      "nan(", "nan(abc)", "nanx", "na", "n", "1p3", "2.5f", "12,5", "1e0000000000000001",
-      "1e99999999999999999999", "1e-99999999999999999999", "0e99999999999999",
-      "0.0000001e+7", "100000000000000000000000000000000000000000000000000e-50",
+      "0",
+      "-0",
+      "+0",
+      "1",
+      "-1",
+      "+1.5",
+      ".5",
+      "5.",
+      "-.5",
+      "0.1",
+      "3.14159265358979",
+      "0.70710678",
+      "-0.70710678118654752440",
+      "1e10",
+      "1E-3",
+      "1e-45",
+      "1e-46",
+      "1e-50",
+      "1.4e-45",
+      "7e-46",
+      "1e38",
+      "3.4028235e38",
+      "3.4028236e38",
+      "1e39",
+      "-1e50",
+      "16777217",
+      "16777216.5",
+      "0.000000059604644775390625",
+      "1.00000005960464477539062",
+      "1.0000000596046447753906251",
+      "0.1e-37",
+      "1.17549435e-38",
+      "9007199254740993",
+      "123456789012345678901234567890",
+      "0.00000000000000000000000000000000012345678",
+      "1e",
+      "1e+",
+      "1e-",
+      "1ex",
+      "1E+x",
+      "0e",
+      "4e5e6",
+      "1.2.3",
+      "1..2",
+      "1e5.5",
+      "00012",
+      ".",
+      "-",
+      "+",
+      "-.",
+      "-.e1",
+      ".e5",
+      "e5",
+      "+-1",
+      "-+1",
+      "- 1",
+      "x",
+      "",
+      "   ",
+      " \t\n\v\f\r 7",
+      "0x",
+      "-0x",
+      "0xg",
+      "0x1",
+      "0X1.8P1",
+      "0x1p",
+      "0x1p3",
+      "0x1p-3",
+      "0x.8",
+      "0x.p1",
+      "0x1.",
+      "0xp1",
+      "0x1pz",
+      "0x1e",
+      "0x1fffffep-24",
+      "0x1.fffffep127",
+      "0x1p128",
+      "0x1p-150",
+      "inf",
+      "INF",
+      "-inf",
+      "+Inf",
+      "infinity",
+      "-INFINITY",
+      "infinityx",
+      "infin",
+      "infx",
+      "in",
+      "i",
+      "nan",
+      "NaN",
+      "-nan",
+      "+nan",
+      "nan(",
+      "nan(abc)",
+      "nanx",
+      "na",
+      "n",
+      "1p3",
+      "2.5f",
+      "12,5",
+      "1e0000000000000001",
+      "1e99999999999999999999",
+      "1e-99999999999999999999",
+      "0e99999999999999",
+      "0.0000001e+7",
+      "100000000000000000000000000000000000000000000000000e-50",
   };
-  for (const char* text : texts) EXPECT_EQ(our_float(text), library_float(text)) << "\"" << text << "\"";
+  for (const char* text : texts)
+    EXPECT_EQ(our_float(text), library_float(text)) << "\"" << text << "\"";
 }
 
 TEST(ReadInt, TrickyTextsReadAsTheCLibraryReadsThem) {
-  const char* texts[] = {"0",     "-0",        "+7",         "12",          "-12",
-                         " 0009", "000000000000000000000000042", "12.5",        "1e3",
-                         "0x10",  "-",         "+",          "+-1",         "- 1",
-                         "x",     "",          "  \n",       "2147483647",  "-2147483648",
-                         "3abc",  "\t-5\n"};
-  for (const char* text : texts) EXPECT_EQ(our_int(text), library_int(text)) << "\"" << text << "\"";
+  const char* texts[] = {
+      "0",    "-0",  "+7",   "12",         "-12",         " 0009", "000000000000000000000000042",
+      "12.5", "1e3", "0x10", "-",          "+",           "+-1",   "- 1",
+      "x",    "",    "  \n", "2147483647", "-2147483648", "3abc",  "\t-5\n"};
+  for (const char* text : texts)
+    EXPECT_EQ(our_int(text), library_int(text)) << "\"" << text << "\"";
 }
 
 TEST(ReadInt, ValuesOutsideThirtyTwoBitsAreOutOfRange) {
@@ -152,7 +245,9 @@ std::string random_float_text(std::mt19937_64& random) {
     case 1: std::snprintf(text, sizeof text, "%.6f", value); break;
     case 2: std::snprintf(text, sizeof text, "%e", value); break;
     case 3: std::snprintf(text, sizeof text, "%a", value); break;
-    case 4: std::snprintf(text, sizeof text, "%.*g", static_cast<int>(random() % 20) + 1, value); break;
+    case 4:
+      std::snprintf(text, sizeof text, "%.*g", static_cast<int>(random() % 20) + 1, value);
+      break;
     default: {
       // Plain decimals with few digits, the usual content of mesh files.
       double small = static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000) /
@@ -187,8 +282,8 @@ TEST(ReadFloat, HalfwayValuesRoundAsTheCLibraryRounds) {
     char text[1200];
     std::snprintf(text, sizeof text, "%.*g", static_cast<int>(random() % 30) + 8, halfway);
     std::string exact = text;
-    for (const std::string& candidate : {exact, exact + "1", exact + "0000000000000000000001",
-                                         exact + " ", exact + "1 "}) {
+    for (const std::string& candidate :
+         {exact, exact + "1", exact + "0000000000000000000001", exact + " ", exact + "1 "}) {
       if (candidate.find('e') != std::string::npos && candidate != exact) continue;
       ASSERT_EQ(our_float(candidate), library_float(candidate)) << candidate;
     }

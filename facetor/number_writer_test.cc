@@ -43,10 +43,10 @@ TEST(FormatFloat, KnownTexts) {
       {1.0f, "1.000000"},
       {-0.6f, "-0.600000"},
       {0.8f, "0.800000"},
-      {-1e-9f, "0.000000"},           // rounds to zero: no minus sign
+      {-1e-9f, "0.000000"},  // rounds to zero: no minus sign
       {-4e-7f, "0.000000"},
       {-6e-7f, "-0.000001"},
-      {0.0078125f, "0.007812"},       // exactly halfway: to the even digit
+      {0.0078125f, "0.007812"},  // exactly halfway: to the even digit
       {0.0234375f, "0.023438"},
       {16777216.0f, "16777216.000000"},
       {1e10f, "10000000000.000000"},
@@ -64,10 +64,10 @@ TEST(FormatFloat, KnownTexts) {
 }
 
 TEST(FormatFloat, EdgeValuesAgreeWithTheCLibrary) {
-  float values[] = {FLT_MIN, -FLT_MIN, FLT_TRUE_MIN, -FLT_TRUE_MIN, 5e-7f, -5e-7f,
-                    0.0000005f, 0.0000015f, 0x1p40f, 0x1p41f, -0x1p41f, 0x1.fffffep40f,
-                    0x1.fffffep41f, 0x1p63f, 0x1p64f, 999999.9999f, 0.9999995f, 1.0000005f,
-                    123456.789f, -3.14159265f};
+  float values[] = {FLT_MIN,      -FLT_MIN,       FLT_TRUE_MIN,   -FLT_TRUE_MIN, 5e-7f,
+                    -5e-7f,       0.0000005f,     0.0000015f,     0x1p40f,       0x1p41f,
+                    -0x1p41f,     0x1.fffffep40f, 0x1.fffffep41f, 0x1p63f,       0x1p64f,
+                    999999.9999f, 0.9999995f,     1.0000005f,     123456.789f,   -3.14159265f};
   for (float value : values) EXPECT_EQ(ours(value), library(value)) << value;
 }
 
@@ -130,9 +130,8 @@ TEST(FormatFloat, StaysWithinItsRoom) {
 }
 
 TEST(FormatInt, AgreesWithTheCLibrary) {
-  std::int64_t values[] = {0,   1,    -1,    9,    10,   42,        -42,       99,
-                           100, -100, 999,   1000, 9999, INT32_MAX, INT32_MIN, INT64_MAX,
-                           INT64_MIN};
+  std::int64_t values[] = {0,    1,   -1,   9,    10,        42,        -42,       99,       100,
+                           -100, 999, 1000, 9999, INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN};
   for (std::int64_t value : values) {
     char ours_text[max_int_text + 1];
     char* end = format_int(ours_text, value);

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "fatal.h"
-#include "mesh_conversion.h"
 #include "facetor.h"
+#include "fatal.h"
 #include "fixed_decimal_writer.h"
+#include "mesh_conversion.h"
 
 namespace facetor {
 namespace {
@@ -56,13 +56,12 @@ void prefetch_entry(const Vec3& entry) {
 // then, with normals, the normal index from the normal file.
 CornerIndices read_corner(MeshConversion& mesh, std::int32_t polygon) {
   Item vertex_item{"polygon", std::int64_t{polygon} + 1, "vertex index"};
-  CornerIndices corner{need_index(mesh.geometry, vertex_item,
-                                  static_cast<std::int32_t>(mesh.vertices.size())),
-                       0};
+  CornerIndices corner{
+      need_index(mesh.geometry, vertex_item, static_cast<std::int32_t>(mesh.vertices.size())), 0};
   if (mesh.have_normals) {
     Item normal_item{"polygon", std::int64_t{polygon} + 1, "normal index"};
-    corner.normal = need_index(*mesh.normal_file, normal_item,
-                               static_cast<std::int32_t>(mesh.normals.size()));
+    corner.normal =
+        need_index(*mesh.normal_file, normal_item, static_cast<std::int32_t>(mesh.normals.size()));
     prefetch_entry(mesh.normals[static_cast<std::size_t>(corner.normal)]);
   }
   prefetch_entry(mesh.vertices[static_cast<std::size_t>(corner.vertex)]);
@@ -126,8 +125,7 @@ void read_into_ring(MeshConversion& mesh, std::int32_t polygon, std::int32_t cor
 
 // A polygon too large for the ring: all its indices are read into a list
 // that is reused, then it is written.
-void read_and_write_large(MeshConversion& mesh, std::int32_t polygon,
-                          std::int32_t corner_count) {
+void read_and_write_large(MeshConversion& mesh, std::int32_t polygon, std::int32_t corner_count) {
   write_pending_polygons(mesh);
   mesh.corners.clear();
   for (std::int32_t k = 0; k < corner_count; ++k)
@@ -151,8 +149,7 @@ void write_surfaces(MeshConversion& mesh) {
   }
 }
 
-void write_vertices(MeshConversion& mesh, const CornerIndices* corners,
-                    std::int32_t corner_count) {
+void write_vertices(MeshConversion& mesh, const CornerIndices* corners, std::int32_t corner_count) {
   if (mesh.reverse_order) {
     for (std::int32_t k = corner_count; k-- > 0;) write_corner(mesh, corners[k]);
   } else {

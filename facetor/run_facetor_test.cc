@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "facetor.h"
@@ -47,18 +47,20 @@ TEST(RunFacetor, ReadsTheThreeFilesOfTheBaseName) {
   RunResult forward = run({base});
   EXPECT_EQ(forward.status, 0);
   EXPECT_EQ(forward.err, "");
-  EXPECT_EQ(forward.out, surface +
-                             "triangle poly_surf0 0.000000 0.000000 0.000000 0.000000 0.000000 -1.000000\n"
-                             "1.000000 0.000000 0.000000 0.000000 0.000000 -1.000000\n"
-                             "0.000000 1.000000 0.000000 0.000000 0.000000 -1.000000\n");
+  EXPECT_EQ(forward.out,
+            surface +
+                "triangle poly_surf0 0.000000 0.000000 0.000000 0.000000 0.000000 -1.000000\n"
+                "1.000000 0.000000 0.000000 0.000000 0.000000 -1.000000\n"
+                "0.000000 1.000000 0.000000 0.000000 0.000000 -1.000000\n");
   // A second argument reverses whatever it says, also when empty.
   for (const char* mode : {"", "r", "-", "--forward"}) {
     RunResult reversed = run({base, mode});
     EXPECT_EQ(reversed.status, 0);
-    EXPECT_EQ(reversed.out, surface +
-                                "triangle poly_surf0 0.000000 1.000000 0.000000 0.000000 0.000000 1.000000\n"
-                                "1.000000 0.000000 0.000000 0.000000 0.000000 1.000000\n"
-                                "0.000000 0.000000 0.000000 0.000000 0.000000 1.000000\n");
+    EXPECT_EQ(reversed.out,
+              surface +
+                  "triangle poly_surf0 0.000000 1.000000 0.000000 0.000000 0.000000 1.000000\n"
+                  "1.000000 0.000000 0.000000 0.000000 0.000000 1.000000\n"
+                  "0.000000 0.000000 0.000000 0.000000 0.000000 1.000000\n");
   }
 }
 

@@ -23,8 +23,9 @@ struct Format {
 };
 
 const Format formats[] = {
-    {"GTiff", "/vsimem/fuzz.tif"},  {"PNG", "/vsimem/fuzz.png"},          {"PNM", "/vsimem/fuzz.pgm"},
-    {"AAIGrid", "/vsimem/fuzz.asc"}, {"SRTMHGT", "/vsimem/N00E000.hgt"},
+    {"GTiff", "/vsimem/fuzz.tif"},      {"PNG", "/vsimem/fuzz.png"},
+    {"PNM", "/vsimem/fuzz.pgm"},        {"AAIGrid", "/vsimem/fuzz.asc"},
+    {"SRTMHGT", "/vsimem/N00E000.hgt"},
 };
 
 // Only the drivers of the formats above stay registered: the run stays fast
@@ -51,7 +52,8 @@ void keep_only_fuzzed_drivers() {
 bool small_enough(const char* path) {
   GDALDatasetH dataset = GDALOpen(path, GA_ReadOnly);
   if (dataset == nullptr) return true;  // the importer reports it
-  long long cells = static_cast<long long>(GDALGetRasterXSize(dataset)) * GDALGetRasterYSize(dataset);
+  long long cells =
+      static_cast<long long>(GDALGetRasterXSize(dataset)) * GDALGetRasterYSize(dataset);
   GDALClose(dataset);
   return cells <= (1 << 20);
 }

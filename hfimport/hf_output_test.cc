@@ -19,8 +19,12 @@ TEST(OutputSink, GridSizeAndHeightsAreLittleEndian) {
   const float heights[] = {0.0f, 1.0f, 2.5f, -1.0f};
   put_heights(output, heights, 4);
   flush_output(output);
-  EXPECT_EQ(read_stream(file.get()), std::string("\x02\0\0\0" "\0\0\0\0" "\0\0\x80\x3f"
-                                                "\0\0\x20\x40" "\0\0\x80\xbf", 20));
+  EXPECT_EQ(read_stream(file.get()), std::string("\x02\0\0\0"
+                                                 "\0\0\0\0"
+                                                 "\0\0\x80\x3f"
+                                                 "\0\0\x20\x40"
+                                                 "\0\0\x80\xbf",
+                                                 20));
 }
 
 TEST(OutputSink, HeightsCrossBlockBoundariesWhole) {

@@ -135,9 +135,10 @@ int show_text(const char* text, std::FILE* out, std::FILE* err) {
 
 int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) {
   if (is_terminal(out)) {
-    std::fputs("hfimport: standard output is a terminal; the height field is binary, "
-               "redirect it to a file (hfimport RASTER > out.hf)\n",
-               err);
+    std::fputs(
+        "hfimport: standard output is a terminal; the height field is binary, "
+        "redirect it to a file (hfimport RASTER > out.hf)\n",
+        err);
     return kStatusUsage;
   }
   prepare_gdal();
@@ -185,15 +186,14 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
 int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   Command command = parse_command_line(args);
   switch (command.kind) {
-    case CommandKind::help:
-      return show_text(kHelpText, out, err);
+    case CommandKind::help: return show_text(kHelpText, out, err);
     case CommandKind::version:
-      return show_text("hfimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT, out, err);
+      return show_text("hfimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT, out,
+                       err);
     case CommandKind::usage_error:
       std::fprintf(err, "hfimport: %s\n%s", command.problem.c_str(), kUsageLine);
       return kStatusUsage;
-    case CommandKind::import:
-      break;
+    case CommandKind::import: break;
   }
   return import_raster(command.options, out, err);
 }

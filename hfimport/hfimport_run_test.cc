@@ -56,19 +56,21 @@ RunResult run_into_pipe(const std::vector<std::string>& args) {
 
 // A one-band raster of `width` x `height` cells of `value(x, y)`, written by
 // `driver` to `path` (a /vsimem/ path keeps it in memory).
-void make_raster(const std::string& path, const char* driver, int width, int height, GDALDataType type,
-                 const std::function<double(int, int)>& value, const double* geo_transform = nullptr) {
+void make_raster(const std::string& path, const char* driver, int width, int height,
+                 GDALDataType type, const std::function<double(int, int)>& value,
+                 const double* geo_transform = nullptr) {
   if (GDALGetDriverCount() == 0) GDALAllRegister();
   GDALDatasetH memory = GDALCreate(GDALGetDriverByName("MEM"), "", width, height, 1, type, nullptr);
   GDALRasterBandH band = GDALGetRasterBand(memory, 1);
   std::vector<double> row(width);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) row[x] = value(x, y);
-    ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, y, width, 1, row.data(), width, 1, GDT_Float64, 0, 0), CE_None);
+    ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, y, width, 1, row.data(), width, 1, GDT_Float64, 0, 0),
+              CE_None);
   }
   if (geo_transform != nullptr) GDALSetGeoTransform(memory, const_cast<double*>(geo_transform));
-  GDALDatasetH copy = GDALCreateCopy(GDALGetDriverByName(driver), path.c_str(), memory, FALSE, nullptr,
-                                     nullptr, nullptr);
+  GDALDatasetH copy = GDALCreateCopy(GDALGetDriverByName(driver), path.c_str(), memory, FALSE,
+                                     nullptr, nullptr, nullptr);
   ASSERT_NE(copy, nullptr) << CPLGetLastErrorMsg();
   GDALClose(copy);
   GDALClose(memory);
@@ -83,8 +85,9 @@ std::vector<float> whole_read(const std::string& path, int size, GDALRIOResample
   INIT_RASTERIO_EXTRA_ARG(extra);
   extra.eResampleAlg = resampling;
   std::vector<double> values(static_cast<std::size_t>(size) * size);
-  EXPECT_EQ(GDALRasterIOEx(GDALGetRasterBand(dataset, 1), GF_Read, 0, 0, GDALGetRasterXSize(dataset),
-                           GDALGetRasterYSize(dataset), values.data(), size, size, GDT_Float64, 0, 0, &extra),
+  EXPECT_EQ(GDALRasterIOEx(GDALGetRasterBand(dataset, 1), GF_Read, 0, 0,
+                           GDALGetRasterXSize(dataset), GDALGetRasterYSize(dataset), values.data(),
+                           size, size, GDT_Float64, 0, 0, &extra),
             CE_None);
   GDALClose(dataset);
   return std::vector<float>(values.begin(), values.end());
@@ -113,7 +116,8 @@ TEST(HfimportRun, ResamplingStripByStripMatchesOneWholeRead) {
       ASSERT_EQ(result.status, 0) << result.err;
       ASSERT_EQ(hf_grid_size(result.out), size);
       EXPECT_EQ(hf_heights(result.out), expected) << row.name << " to " << size;
-      RunResult flip = run({"--flip", "--resample", row.name, "--size", std::to_string(size), path});
+      RunResult flip =
+          run({"--flip", "--resample", row.name, "--size", std::to_string(size), path});
       EXPECT_EQ(hf_heights(flip.out), flipped(expected, size)) << row.name << " flipped, " << size;
     }
   }
@@ -211,9 +215,10 @@ TEST(HfimportRun, TerminalAsOutputIsRefused) {
   StreamHandle out(fdopen(terminal, "w"));
   RunResult result = run_to({HFIMPORT_CASES_DIR "/geotiff_float32/square.tif"}, out.get());
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err,
-            "hfimport: standard output is a terminal; the height field is binary, redirect it to a file "
-            "(hfimport RASTER > out.hf)\n");
+  EXPECT_EQ(
+      result.err,
+      "hfimport: standard output is a terminal; the height field is binary, redirect it to a file "
+      "(hfimport RASTER > out.hf)\n");
   close(controller);
 }
 

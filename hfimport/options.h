@@ -8,16 +8,16 @@
 enum class Resampling { nearest, bilinear, cubic, average };
 
 struct ImportOptions {
-  std::string raster;          // the file name, as GDAL opens it
-  int band = 1;                // counted from 1, as GDAL counts
-  std::int32_t size = 0;       // 0: the raster's own size (it must be square)
+  std::string raster;     // the file name, as GDAL opens it
+  int band = 1;           // counted from 1, as GDAL counts
+  std::int32_t size = 0;  // 0: the raster's own size (it must be square)
   Resampling resampling = Resampling::bilinear;
-  double scale = 1;            // height = value * scale + offset
+  double scale = 1;  // height = value * scale + offset
   double offset = 0;
   bool has_nodata_fill = false;
-  double nodata_fill = 0;      // default: the lowest valid height
-  bool flip = false;           // last row first
-  bool quiet = false;          // no progress on a terminal
+  double nodata_fill = 0;  // default: the lowest valid height
+  bool flip = false;       // last row first
+  bool quiet = false;      // no progress on a terminal
 };
 
 enum class CommandKind { import, help, version, usage_error };

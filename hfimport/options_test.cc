@@ -25,10 +25,12 @@ TEST(Options, DefaultsWithOnlyARaster) {
 
 TEST(Options, EveryOptionInBothForms) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--band", "3", "--size", "513", "--resample", "cubic", "--scale", "0.5",
-                                 "--offset", "-12", "--nodata-fill", "-1e3", "--flip", "--quiet", "dem.tif"},
-        std::vector<std::string>{"dem.tif", "--band=3", "--size=513", "--resample=cubic", "--scale=0.5",
-                                 "--offset=-12", "--nodata-fill=-1e3", "--quiet", "--flip"}}) {
+       {std::vector<std::string>{"--band", "3", "--size", "513", "--resample", "cubic", "--scale",
+                                 "0.5", "--offset", "-12", "--nodata-fill", "-1e3", "--flip",
+                                 "--quiet", "dem.tif"},
+        std::vector<std::string>{"dem.tif", "--band=3", "--size=513", "--resample=cubic",
+                                 "--scale=0.5", "--offset=-12", "--nodata-fill=-1e3", "--quiet",
+                                 "--flip"}}) {
     Command command = parse_command_line(args);
     ASSERT_EQ(command.kind, CommandKind::import) << command.problem;
     const ImportOptions& o = command.options;

@@ -13,7 +13,8 @@ TEST(Progress, TicksOnceEachUpToDone) {
   for (double fraction : {0.0, 0.0, 0.26, 0.1, 0.5, 0.99, 1.0}) {
     show_progress(progress, fraction);
   }
-  EXPECT_EQ(read_stream(file.get()), "0...10...20...30...40...50...60...70...80...90...100 - done.\n");
+  EXPECT_EQ(read_stream(file.get()),
+            "0...10...20...30...40...50...60...70...80...90...100 - done.\n");
 }
 
 TEST(Progress, PartialLineHasNoLineEnd) {

@@ -32,7 +32,8 @@ void bound_block_cache(const RasterSource& source) {
   int block_height = 0;
   GDALGetBlockSize(source.band, &block_width, &block_height);
   std::int64_t bands = 1;
-  const char* interleave = GDALGetMetadataItem(source.dataset.get(), "INTERLEAVE", "IMAGE_STRUCTURE");
+  const char* interleave =
+      GDALGetMetadataItem(source.dataset.get(), "INTERLEAVE", "IMAGE_STRUCTURE");
   if (interleave != nullptr && std::string(interleave) == "PIXEL") {
     bands = GDALGetRasterCount(source.dataset.get());
   }
@@ -56,7 +57,8 @@ std::string gdal_reason(const std::string& file, const char* fallback) {
     return fallback;
   }
   for (const std::string& repeated_name : {file + ": ", file + ", "}) {
-    if (message.size() > repeated_name.size() && message.compare(0, repeated_name.size(), repeated_name) == 0) {
+    if (message.size() > repeated_name.size() &&
+        message.compare(0, repeated_name.size(), repeated_name) == 0) {
       message.erase(0, repeated_name.size());
       break;
     }
@@ -83,7 +85,8 @@ RasterSource open_raster(const ImportOptions& options) {
   RasterSource source;
   source.name = options.raster;
   CPLErrorReset();
-  source.dataset.reset(GDALOpenEx(options.raster.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+  source.dataset.reset(GDALOpenEx(options.raster.c_str(),
+                                  GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
                                   nullptr, nullptr, nullptr));
   if (!source.dataset) {
     throw RasterFailure{gdal_reason(options.raster, "GDAL cannot open it as a raster")};
@@ -113,8 +116,9 @@ void valid_value_range(const RasterSource& source, double& lowest, double& highe
   double range[2] = {0, 0};
   CPLErrorReset();
   if (GDALComputeRasterMinMax(source.band, FALSE, range) != CE_None) {
-    throw RasterFailure{"no cell holds a valid height, so there is none to fill nodata cells with; "
-                        "give --nodata-fill V"};
+    throw RasterFailure{
+        "no cell holds a valid height, so there is none to fill nodata cells with; "
+        "give --nodata-fill V"};
   }
   lowest = range[0];
   highest = range[1];
@@ -155,8 +159,8 @@ void read_rows(const RasterSource& source, int first_row, int rows, double* valu
     window_rows = std::max(window_rows, 1);
   }
   CPLErrorReset();
-  CPLErr result = GDALRasterIOEx(source.band, GF_Read, 0, window_top, source.width, window_rows, values,
-                                 source.grid_size, rows, GDT_Float64, 0, 0, &extra);
+  CPLErr result = GDALRasterIOEx(source.band, GF_Read, 0, window_top, source.width, window_rows,
+                                 values, source.grid_size, rows, GDT_Float64, 0, 0, &extra);
   if (result != CE_None) {
     throw RasterFailure{gdal_reason(source.name, "GDAL cannot read the raster")};
   }

@@ -23,18 +23,18 @@ struct DatasetCloser {
 using DatasetHandle = std::unique_ptr<void, DatasetCloser>;
 
 struct RasterSource {
-  std::string name;                // as named on the command line
+  std::string name;  // as named on the command line
   DatasetHandle dataset;
   GDALRasterBandH band = nullptr;  // owned by the dataset
   int width = 0;
   int height = 0;
-  std::int32_t grid_size = 0;      // rows and columns written
-  bool resampled = false;          // the grid differs from the raster's size
+  std::int32_t grid_size = 0;  // rows and columns written
+  bool resampled = false;      // the grid differs from the raster's size
   GDALRIOResampleAlg resampling = GRIORA_Bilinear;
   bool has_nodata = false;
   double nodata = 0;
   bool nodata_is_nan = false;
-  bool compare_as_float = false;   // a Float32 band: nodata compared in single precision
+  bool compare_as_float = false;  // a Float32 band: nodata compared in single precision
 };
 
 // Registers GDAL's drivers unless some already are (a caller that chose its
@@ -66,6 +66,7 @@ void read_rows(const RasterSource& source, int first_row, int rows, double* valu
 
 inline bool is_nodata(const RasterSource& source, double value) {
   if (source.nodata_is_nan) return value != value;
-  if (source.compare_as_float) return static_cast<float>(value) == static_cast<float>(source.nodata);
+  if (source.compare_as_float)
+    return static_cast<float>(value) == static_cast<float>(source.nodata);
   return value == source.nodata;
 }

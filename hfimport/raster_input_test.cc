@@ -24,9 +24,11 @@ TEST(GridSize, SquareAtItsOwnSizeOtherwiseAsRequested) {
 }
 
 TEST(GridSize, RefusedWhenNotSquareOrBeyondThirtyTwoBits) {
-  EXPECT_EQ(refusal(4, 2), "the raster is 4 x 2, not square; give --size N to resample it to N x N");
-  EXPECT_EQ(refusal(2147483648, 2147483648),
-            "the raster is 2147483648 x 2147483648, too large for the 32-bit grid size of a .hf file");
+  EXPECT_EQ(refusal(4, 2),
+            "the raster is 4 x 2, not square; give --size N to resample it to N x N");
+  EXPECT_EQ(
+      refusal(2147483648, 2147483648),
+      "the raster is 2147483648 x 2147483648, too large for the 32-bit grid size of a .hf file");
 }
 
 TEST(Strips, AboutAMegabyteOfOutputAndOfTheWindowBehindIt) {

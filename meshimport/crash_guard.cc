@@ -30,11 +30,11 @@ int run_guarded(const std::function<int()>& work, const std::string& name, std::
   }
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   int signal_number = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
-  std::string message =
-      signal_number == SIGPIPE
-          ? "meshimport: write: " + std::string(std::strerror(EPIPE)) + "\n"
-          : "meshimport: " + name + ": the import stopped with signal " +
-                std::to_string(signal_number) + " (" + strsignal(signal_number) + ")\n";
+  std::string message = signal_number == SIGPIPE
+                            ? "meshimport: write: " + std::string(std::strerror(EPIPE)) + "\n"
+                            : "meshimport: " + name + ": the import stopped with signal " +
+                                  std::to_string(signal_number) + " (" + strsignal(signal_number) +
+                                  ")\n";
   std::fwrite(message.data(), 1, message.size(), err);
   std::fflush(err);
   return kStatusFailure;

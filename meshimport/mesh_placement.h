@@ -12,9 +12,9 @@ namespace meshimport {
 
 struct Placement {
   const aiMesh* mesh = nullptr;
-  bool identity = true;    // the transforms cancel out: data is used as stored
-  double point[3][4]{};    // world point = point * (x, y, z, 1)
-  double normal[3][3]{};   // cofactors of point's 3x3, signed by its determinant
+  bool identity = true;   // the transforms cancel out: data is used as stored
+  double point[3][4]{};   // world point = point * (x, y, z, 1)
+  double normal[3][3]{};  // cofactors of point's 3x3, signed by its determinant
 };
 
 // Placements in the order the meshes are written: nodes depth first,

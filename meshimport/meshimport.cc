@@ -2,9 +2,9 @@
 // writer turns what it read into scene text.
 #include "meshimport.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 
 #include <cerrno>
 #include <cstring>
@@ -123,8 +123,8 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
 
 // A library failure that escapes as an exception ends like any other.
 template <typename Read>
-int import_and_convert(Read read, const Options& options, const std::string& name,
-                       std::FILE* out, std::FILE* err) {
+int import_and_convert(Read read, const Options& options, const std::string& name, std::FILE* out,
+                       std::FILE* err) {
   try {
     Assimp::Importer importer;
     const aiScene* scene = read(importer);
@@ -177,8 +177,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
 
 }  // namespace
 
-int convert_file(const std::string& path, const Options& options, std::FILE* out,
-                 std::FILE* err) {
+int convert_file(const std::string& path, const Options& options, std::FILE* out, std::FILE* err) {
   // The system says best why a file cannot be opened.
   std::FILE* probe = std::fopen(path.c_str(), "rb");
   if (probe == nullptr) {
@@ -222,8 +221,7 @@ int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FI
     return kStatusUsage;
   }
   const std::string& file = line->files[0];
-  return run_guarded([&] { return convert_file(file, line->options, out, err); }, file, out,
-                     err);
+  return run_guarded([&] { return convert_file(file, line->options, out, err); }, file, out, err);
 }
 
 int meshimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {

@@ -26,15 +26,13 @@ struct Options {
 
 // Reads the mesh file at path and writes its scene text to out and any
 // message to err. Returns the exit status.
-int convert_file(const std::string& path, const Options& options, std::FILE* out,
-                 std::FILE* err);
+int convert_file(const std::string& path, const Options& options, std::FILE* out, std::FILE* err);
 
 // The same for a file's bytes held in memory. format_hint is the extension
 // the library assumes when the content does not tell ("obj", "ply", ...);
 // name stands for the file in messages.
 int convert_memory(const void* data, std::size_t size, const char* format_hint,
-                   const std::string& name, const Options& options, std::FILE* out,
-                   std::FILE* err);
+                   const std::string& name, const Options& options, std::FILE* out, std::FILE* err);
 
 // The whole program: args are the command-line arguments after the program
 // name. Returns the exit status.

@@ -37,9 +37,8 @@ TEST(Meshimport, FailedWriteIsReportedWithStatusOne) {
   std::string file = folder.write("t.obj", kTriangleObj);
   StreamHandle full = open_stream("/dev/full", "wb");
   ASSERT_NE(full, nullptr);
-  RunResult result = run_capturing([&](std::FILE*, std::FILE* err) {
-    return convert_file(file, Options{}, full.get(), err);
-  });
+  RunResult result = run_capturing(
+      [&](std::FILE*, std::FILE* err) { return convert_file(file, Options{}, full.get(), err); });
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "meshimport: write: No space left on device\n");
 }
@@ -77,11 +76,13 @@ TEST(Meshimport, MemoryAndFileGiveTheSameText) {
   } cases[] = {
       {"obj", kTriangleObj},
       {"off", "OFF\n4 1 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n"},
-      {"stl", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
-              "vertex 0 1 0\nendloop\nendfacet\nendsolid s\n"},
-      {"ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
-              "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
-              "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"},
+      {"stl",
+       "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+       "vertex 0 1 0\nendloop\nendfacet\nendsolid s\n"},
+      {"ply",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+       "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
+       "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"},
   };
   for (const Case& c : cases) {
     std::string file = folder.write(std::string("m.") + c.hint, c.text);
@@ -99,8 +100,7 @@ TEST(Meshimport, MemoryAndFileGiveTheSameText) {
 TEST(Meshimport, SurfacesAreNumberedByFirstUseAndMinusZeroIsZero) {
   ScratchDirectory folder;
   // Defined in the order dark, red, black; used red, black, dark, red.
-  folder.write("m.mtl",
-             "newmtl dark\nKd 0 -0 0\nnewmtl red\nKd 1 0 0\nnewmtl black\nKd 0 0 0\n");
+  folder.write("m.mtl", "newmtl dark\nKd 0 -0 0\nnewmtl red\nKd 1 0 0\nnewmtl black\nKd 0 0 0\n");
   std::string file = folder.write(
       "m.obj",
       "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\nusemtl black\nf 1 2 3\n"
@@ -119,8 +119,8 @@ TEST(Meshimport, SurfacesAreNumberedByFirstUseAndMinusZeroIsZero) {
 TEST(Meshimport, ZeroNormalsAreDroppedAndFlippedZerosHaveNoSign) {
   ScratchDirectory folder;
   std::string file = folder.write("z.obj",
-                                "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 0\nvn 0 0 1\n"
-                                "f 1//1 2//1 3//1\nf 1//2 2//2 3//2\n");
+                                  "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 0\nvn 0 0 1\n"
+                                  "f 1//1 2//1 3//1\nf 1//2 2//2 3//2\n");
   RunResult result = run({"--flip-normals", file});
   ASSERT_EQ(result.status, 0) << result.err;
   std::string text = result.out.substr(result.out.find("triangle"));
@@ -150,7 +150,7 @@ struct HandScene {
       face.mIndices = new unsigned[3]{0, 1, 2};
     }
     scene.mNumMeshes = 1;
-    scene.mMeshes = new aiMesh*[1]{mesh};
+    scene.mMeshes = new aiMesh* [1] { mesh };
     scene.mRootNode = new aiNode("root");
     aiMatrix4x4::Translation(aiVector3D(0, 0, 10), scene.mRootNode->mTransformation);
     aiNode* mirrored = new aiNode("mirrored");

@@ -17,9 +17,7 @@ char* strip_zeros(char* begin, char* end) {
   return end;
 }
 
-char* write_integer(char* out, uint32_t value) {
-  return std::to_chars(out, out + 16, value).ptr;
-}
+char* write_integer(char* out, uint32_t value) { return std::to_chars(out, out + 16, value).ptr; }
 
 // Decimals that leave six significant digits, counted from the unrounded
 // value. Every double nearest 10^-n (n = 1..5) lies above 10^-n, so "above
@@ -39,7 +37,8 @@ char* write_plain(char* out, double a) {
 // d.ddddde+XX from the library, rewritten with at least three exponent digits.
 char* write_exponent(char* out, double a) {
   char digits[32];
-  char* end = std::to_chars(digits, digits + sizeof digits, a, std::chars_format::scientific, 5).ptr;
+  char* end =
+      std::to_chars(digits, digits + sizeof digits, a, std::chars_format::scientific, 5).ptr;
   char* e = static_cast<char*>(std::memchr(digits, 'e', static_cast<size_t>(end - digits)));
   char* mantissa_end = strip_zeros(digits, e);
   size_t mantissa = static_cast<size_t>(mantissa_end - digits);
@@ -130,9 +129,12 @@ char* write_exponent_fast(char* out, double a) {
   uint64_t rounded;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!round_scaled(a, 5 - exponent, rounded)) return nullptr;
-    if (rounded < 100000) --exponent;        // the estimate was one too high
-    else if (rounded > 1000000) ++exponent;  // or one too low
-    else break;
+    if (rounded < 100000)
+      --exponent;  // the estimate was one too high
+    else if (rounded > 1000000)
+      ++exponent;  // or one too low
+    else
+      break;
   }
   if (rounded < 100000 || rounded > 1000000) return nullptr;
   if (rounded == 1000000) {  // rounding carried into a new digit
@@ -177,7 +179,8 @@ size_t format_number(double x, char* text) {
     return static_cast<size_t>(out + 3 - text);
   }
   bool plain = a >= 1e-5 && a < 1e6;
-  if (plain && a == std::floor(a)) return static_cast<size_t>(write_integer(out, static_cast<uint32_t>(a)) - text);
+  if (plain && a == std::floor(a))
+    return static_cast<size_t>(write_integer(out, static_cast<uint32_t>(a)) - text);
   if (char* end = plain ? write_plain_fast(out, a) : write_exponent_fast(out, a))
     return static_cast<size_t>(end - text);
   out = plain ? write_plain(out, a) : write_exponent(out, a);

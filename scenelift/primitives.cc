@@ -40,8 +40,10 @@ void write_cylinder(Translation& t, const char* surface, Triple bottom, Triple t
 
 // A centre and half-extents become two opposite corners.
 void write_box(Translation& t, Triple centre, Triple half_extents) {
-  put_vector(t.sink, {centre.x - half_extents.x, centre.y - half_extents.y, centre.z - half_extents.z});
-  put_vector(t.sink, {centre.x + half_extents.x, centre.y + half_extents.y, centre.z + half_extents.z});
+  put_vector(t.sink,
+             {centre.x - half_extents.x, centre.y - half_extents.y, centre.z - half_extents.z});
+  put_vector(t.sink,
+             {centre.x + half_extents.x, centre.y + half_extents.y, centre.z + half_extents.z});
   put_newline(t.sink);
 }
 

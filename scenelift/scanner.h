@@ -41,7 +41,7 @@ struct Scanner {
   char* token = area;          // start of the token being matched
   char* limit = area;          // end of the valid data
   bool input_ended = false;    // a read returned no data, or a byte 26 ended the text
-  char before_area = '\n';     // input character just before area[0]; the first token is at line start
+  char before_area = '\n';  // input character just before area[0]; the first token is at line start
   SemanticValue token_value{};
   // NAME and HASHLINE texts. A text stays valid until kTextRing further
   // valued texts have been scanned; no action keeps one longer than that.

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "fatal.h"
 #include "grammar.hh"
-#include "test_support.h"
 #include "sink.h"
+#include "test_support.h"
 
 namespace {
 
@@ -21,7 +21,9 @@ std::string describe(int kind, const SemanticValue& value) {
   char number[64];
   switch (kind) {
     case 0: return "END";
-    case FLOAT: std::snprintf(number, sizeof number, "%.17g", value.real); return std::string("FLOAT ") + number;
+    case FLOAT:
+      std::snprintf(number, sizeof number, "%.17g", value.real);
+      return std::string("FLOAT ") + number;
     case INTEGER: return "INTEGER " + std::to_string(value.integer);
     case NAME: return std::string("NAME ") + value.text;
     case HASHLINE: return std::string("HASHLINE ") + value.text;
@@ -48,7 +50,8 @@ Scan scan(const std::string& input) {
   for (;;) {
     int kind = next_token(s);
     result.tokens.push_back(describe(kind, s.token_value));
-    result.positions.push_back(s.current_file_name + ":" + std::to_string(static_cast<int32_t>(s.current_line)));
+    result.positions.push_back(s.current_file_name + ":" +
+                               std::to_string(static_cast<int32_t>(s.current_line)));
     if (kind == 0) break;
   }
   EXPECT_EQ(next_token(s), 0) << "end of input is returned again";
@@ -60,24 +63,31 @@ Scan scan(const std::string& input) {
 using Tokens = std::vector<std::string>;
 
 TEST(Scanner, LongestMatchThenEarliestRule) {
-  struct Case { const char* input; Tokens tokens; };
+  struct Case {
+    const char* input;
+    Tokens tokens;
+  };
   const Case cases[] = {
       {"", {"END"}},
-      {"sphere spheres Sphere SPHERE", {"SPHERE", "NAME spheres", "NAME Sphere", "NAME SPHERE", "END"}},
+      {"sphere spheres Sphere SPHERE",
+       {"SPHERE", "NAME spheres", "NAME Sphere", "NAME SPHERE", "END"}},
       {"up upper box boxes", {"UP", "NAME upper", "BOX", "NAME boxes", "END"}},
       {"-3 - 3", {"INTEGER -3", "'-'", "INTEGER 3", "END"}},
-      {"2e3 2E+03 2.e3 .5e-1", {"FLOAT 2000", "FLOAT 2000", "FLOAT 2000", "FLOAT 0.050000000000000003", "END"}},
+      {"2e3 2E+03 2.e3 .5e-1",
+       {"FLOAT 2000", "FLOAT 2000", "FLOAT 2000", "FLOAT 0.050000000000000003", "END"}},
       {"1e", {"INTEGER 1", "NAME e", "END"}},
       {"1.5e+", {"FLOAT 1.5", "NAME e", "'+'", "END"}},
       {"a-1 1-a", {"NAME a-1", "INTEGER 1", "'-'", "NAME a", "END"}},
       {"1-2 +.5 12 12.", {"INTEGER 1", "INTEGER -2", "FLOAT 0.5", "INTEGER 12", "FLOAT 12", "END"}},
-      {"1.5.2 .x _a", {"FLOAT 1.5", "FLOAT 0.20000000000000001", "'.'", "NAME x", "'_'", "NAME a", "END"}},
+      {"1.5.2 .x _a",
+       {"FLOAT 1.5", "FLOAT 0.20000000000000001", "'.'", "NAME x", "'_'", "NAME a", "END"}},
       {"/tmp/x.pic / a/*b", {"NAME /tmp/x.pic", "NAME /", "NAME a/", "'*'", "NAME b", "END"}},
       {"4294967297 -2147483648", {"INTEGER 1", "INTEGER -2147483648", "END"}},
       {"1e999 -1e-999", {"FLOAT inf", "FLOAT -0", "END"}},
       {"0.1 123456789012345.6 1.7976931348623157e308 4.9e-324 00012.5000e-2 1e22 1e23",
        {"FLOAT 0.10000000000000001", "FLOAT 123456789012345.59", "FLOAT 1.7976931348623157e+308",
-        "FLOAT 4.9406564584124654e-324", "FLOAT 0.125", "FLOAT 1e+22", "FLOAT 9.9999999999999992e+22", "END"}},
+        "FLOAT 4.9406564584124654e-324", "FLOAT 0.125", "FLOAT 1e+22",
+        "FLOAT 9.9999999999999992e+22", "END"}},
       {"ab\rcd\r\n", {"NAME abcd", "END"}},
       {"define\x01", {"DEFINE", "'\x01'", "END"}},
       {"box\x1a box", {"BOX", "END"}},
@@ -92,10 +102,13 @@ TEST(Scanner, RealsMatchTheCLibrary) {
   std::string input;
   for (int i = 0; i < 20000; ++i) {
     std::string text = random() % 2 ? "-" : "";
-    for (int d = static_cast<int>(random() % 20); d >= 0; --d) text += static_cast<char>('0' + random() % 10);
+    for (int d = static_cast<int>(random() % 20); d >= 0; --d)
+      text += static_cast<char>('0' + random() % 10);
     text += ".";
-    for (int d = static_cast<int>(random() % 20); d > 0; --d) text += static_cast<char>('0' + random() % 10);
-    if (random() % 3 == 0) text.append("e").append(std::to_string(static_cast<int>(random() % 80) - 40));
+    for (int d = static_cast<int>(random() % 20); d > 0; --d)
+      text += static_cast<char>('0' + random() % 10);
+    if (random() % 3 == 0)
+      text.append("e").append(std::to_string(static_cast<int>(random() % 80) - 40));
     texts.push_back(text);
     input += text + " ";
   }
@@ -116,18 +129,17 @@ TEST(Scanner, HashLinesSetThePosition) {
   EXPECT_EQ(s.scanner->line, 7u);
   EXPECT_EQ(s.scanner->file_name, "a.old");
 
-  struct Case { const char* input; int line; const char* file; };
+  struct Case {
+    const char* input;
+    int line;
+    const char* file;
+  };
   const Case cases[] = {
-      {"# 3 \"\"\n", 3, "stdin"},
-      {"#\t-4\t\"\n", -4, "stdin"},
-      {"# 5 x \"y\"\n", 5, "stdin"},
-      {"# 12 foo\n", 12, "stdin"},
-      {"# 12 \"\"\n", 12, "stdin"},
-      {"#\n", 2, "stdin"},
-      {"#define ENDCAPS\n", 2, "stdin"},
-      {"# line 9 \"f\"\n", 2, "stdin"},
-      {"# 2 \"a\"\n# \n# 8\n", 8, "a"},
-      {"# 2 \"a\"", 1, "stdin"},
+      {"# 3 \"\"\n", 3, "stdin"},        {"#\t-4\t\"\n", -4, "stdin"},
+      {"# 5 x \"y\"\n", 5, "stdin"},     {"# 12 foo\n", 12, "stdin"},
+      {"# 12 \"\"\n", 12, "stdin"},      {"#\n", 2, "stdin"},
+      {"#define ENDCAPS\n", 2, "stdin"}, {"# line 9 \"f\"\n", 2, "stdin"},
+      {"# 2 \"a\"\n# \n# 8\n", 8, "a"},  {"# 2 \"a\"", 1, "stdin"},
   };
   for (const Case& c : cases) {
     Scan r = scan(c.input);
@@ -140,7 +152,10 @@ TEST(Scanner, HashLinesSetThePosition) {
 // between tokens, inside comments and after '#' lines count; carriage
 // returns do not; end of input keeps the last token's position.
 TEST(Scanner, TokensKnowTheirLine) {
-  struct Case { const char* input; Tokens positions; };
+  struct Case {
+    const char* input;
+    Tokens positions;
+  };
   const Case cases[] = {
       {"up\nup\n\n up\n\n", {"stdin:1", "stdin:2", "stdin:4", "stdin:4"}},
       {"/* a\nb\n*/ up\tup", {"stdin:3", "stdin:3", "stdin:3"}},
@@ -155,14 +170,19 @@ TEST(Scanner, TokensKnowTheirLine) {
 }
 
 TEST(Scanner, HashOnlyAtLineStart) {
-  EXPECT_EQ(scan("#define ENDCAPS\n#").tokens, (Tokens{"HASHLINE define ENDCAPS", "HASHLINE ", "END"}));
+  EXPECT_EQ(scan("#define ENDCAPS\n#").tokens,
+            (Tokens{"HASHLINE define ENDCAPS", "HASHLINE ", "END"}));
   EXPECT_EQ(scan(" # 7").tokens, (Tokens{"'#'", "INTEGER 7", "END"}));
   EXPECT_EQ(scan("/* c */# 7").tokens, (Tokens{"'#'", "INTEGER 7", "END"}));
   EXPECT_EQ(scan("box\n#x").tokens, (Tokens{"BOX", "HASHLINE x", "END"}));
 }
 
 TEST(Scanner, TabsAndCommentsAreCopiedAsPassed) {
-  struct Case { const char* input; const char* output; Tokens tokens; };
+  struct Case {
+    const char* input;
+    const char* output;
+    Tokens tokens;
+  };
   const Case cases[] = {
       {"up\t up", "\t", {"UP", "UP", "END"}},
       {"/* a **/up", "/* a **/\n", {"UP", "END"}},
@@ -180,7 +200,8 @@ TEST(Scanner, TabsAndCommentsAreCopiedAsPassed) {
 
 TEST(Scanner, LongTokens) {
   std::string longest = std::string(kLongestToken, 'n');
-  for (const std::string& prefix : {std::string(), std::string(5000, ' '), std::string(11000, ' ')}) {
+  for (const std::string& prefix :
+       {std::string(), std::string(5000, ' '), std::string(11000, ' ')}) {
     EXPECT_EQ(scan(prefix + longest + " up").tokens, (Tokens{"NAME " + longest, "UP", "END"}));
   }
   try {

@@ -115,7 +115,8 @@ void begin_capture(OutputSink& sink) {
   try {
     c.bytes = std::make_unique_for_overwrite<char[]>(kFirstCapacity);
   } catch (const std::bad_alloc&) {
-    throw Fatal{"Out of memory allocating " + std::to_string(kFirstCapacity) + " bytes.\n", kStatusFailure};
+    throw Fatal{"Out of memory allocating " + std::to_string(kFirstCapacity) + " bytes.\n",
+                kStatusFailure};
   }
   c.capacity = kFirstCapacity;
   sink.captures.push_back(std::move(c));

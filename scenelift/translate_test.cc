@@ -21,7 +21,8 @@ void expect_translations(const std::vector<Case>& cases) {
 TEST(Translate, ViewAndRenderingOptions) {
   expect_translations({
       {"eyep 0 -10 0", "eyep 0 -10 0 \n"},
-      {"eyep 0 0 10 rotate 0 0 1 90 translate 1 0 0", "eyep 0 0 10 rotate 0 0 1 -90 \ntranslate 1 0 0 \n\n"},
+      {"eyep 0 0 10 rotate 0 0 1 90 translate 1 0 0",
+       "eyep 0 0 10 rotate 0 0 1 -90 \ntranslate 1 0 0 \n\n"},
       {"lookp 0.1234567 0 0", "lookp 0.123457 0 0 \n"},
       {"up 0 0 1", "up 0 0 1 \n"},
       {"fov 45", "fov 45 \n"},
@@ -57,13 +58,16 @@ TEST(Translate, CommentsAfterWaitingAndCompleteStatements) {
       {"light 1 1 1 /* c */ point 0 0 10", "light 1 1 1 \n/* c */\npoint 0 0 10 \n"},
       {"surface red 0 0 0 1 0 0 0 0 0 0 0 0 0 /* c */ sphere red 1 0 0 0",
        "surface red /* c */\n\tdiffuse 1 0 0 \nsphere red 1 0 0 0 \n"},
-      {"surface red 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 /* c */", "surface red \tdiffuse 1 0 0 \n/* c */\n"},
+      {"surface red 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 /* c */",
+       "surface red \tdiffuse 1 0 0 \n/* c */\n"},
       {"cylinder s 0 0 0 0 0 2 /* r */ 1",
-       "cylinder /* r */\ns 1 0 0 0 0 0 2 \n#ifdef ENDCAPS\ndisc s 1 0 0 0 0 0 -2 \ndisc s 1 0 0 2 0 0 2 \n#endif\n"},
+       "cylinder /* r */\ns 1 0 0 0 0 0 2 \n#ifdef ENDCAPS\ndisc s 1 0 0 0 0 0 -2 \ndisc s 1 0 0 2 "
+       "0 0 2 \n#endif\n"},
       {"sphere /* r */ s 1 0 0 0", "sphere /* r */\ns 1 0 0 0 \n"},
       {"triangle s 0 0 0 1 0 0 0 1 0 /* c */ sphere s 1 0 0 0",
        "triangle s 0 0 0 1 0 0 0 1 0 /* c */\n\nsphere s 1 0 0 0 \n"},
-      {"poly s 0 0 0 1 0 0 /* c */ sphere s 1 0 0 0", "poly s 0 0 0 \n1 0 0 \n/* c */\n\nsphere s 1 0 0 0 \n"},
+      {"poly s 0 0 0 1 0 0 /* c */ sphere s 1 0 0 0",
+       "poly s 0 0 0 \n1 0 0 \n/* c */\n\nsphere s 1 0 0 0 \n"},
   });
 }
 
@@ -81,7 +85,8 @@ TEST(Translate, CommentsInsideTexturesAndTransforms) {
        "sphere s 1 0 0 0 \ntexture marble veins \n/* c */\n\n"},
       {"sphere s 1 0 0 0 texture fbm 1 2 3 4 5 6 /* c */",
        "sphere s 1 0 0 0 \ntexture fbm 1 2 3 4 5 6 /* c */\n\n\n"},
-      {"sphere s 1 0 0 0 rotate 0 0 1 /* a */ 90", "sphere s 1 0 0 0 \nrotate 0 0 1 /* a */\n-90 \n"},
+      {"sphere s 1 0 0 0 rotate 0 0 1 /* a */ 90",
+       "sphere s 1 0 0 0 \nrotate 0 0 1 /* a */\n-90 \n"},
   });
 }
 
@@ -99,7 +104,8 @@ TEST(Translate, LightsSurfacesAndAtmosphere) {
 // with it the value that only goes with it.
 TEST(Translate, SurfaceZeroRules) {
   expect_translations({
-      {"surface red 0.1 0 0 0.8 0 0 0 0 0 0 0 0 0", "surface red \tambient 0.1 0 0 \n\tdiffuse 0.8 0 0 \n"},
+      {"surface red 0.1 0 0 0.8 0 0 0 0 0 0 0 0 0",
+       "surface red \tambient 0.1 0 0 \n\tdiffuse 0.8 0 0 \n"},
       {"surface glass 0 0 0 0 0 0 1 1 1 20 0.2 0.9 1.5",
        "surface glass \tspecular 1 1 1 \n\tspecpow 20 \n\treflect 0.2 \n\ttransp 0.9 index 1.5 \n"},
       {"surface shiny 0 0 0 0 0 0 1 1 1 0 0 0 0", "surface shiny \tspecular 1 1 1 \n"},
@@ -110,7 +116,8 @@ TEST(Translate, SurfaceZeroRules) {
       {"surface neg -0.0 0 0 0 -0.0 0 0 0 -0.0 5 -0.0 -0.0 2 -0.0 3", "surface neg "},
       {"surface one 0 0 0.5 0 0 0 0 0 0 0 0 0 0", "surface one \tambient 0 0 0.5 \n"},
       {"surface s 1 1 1 0 0 0 0 0 0 0 0 0 0", "surface s \tambient 1 1 1 \n"},
-      {"surface black 0 0 0 0 0 0 0 0 0 0 0 0 0 sphere black 1 0 0 0", "surface black sphere black 1 0 0 0 \n"},
+      {"surface black 0 0 0 0 0 0 0 0 0 0 0 0 0 sphere black 1 0 0 0",
+       "surface black sphere black 1 0 0 0 \n"},
   });
 }
 
@@ -120,16 +127,19 @@ TEST(Translate, Primitives) {
       {"box s 0 0 0 -1 1 1", "box s 1 -1 -1 -1 1 1 \n"},
       {"box s 0 0 0 1 1 1", "box s -1 -1 -1 1 1 1 \n"},
       {"cylinder s 0 0 0 0 0 2 1",
-       "cylinder s 1 0 0 0 0 0 2 \n#ifdef ENDCAPS\ndisc s 1 0 0 0 0 0 -2 \ndisc s 1 0 0 2 0 0 2 \n#endif\n"},
+       "cylinder s 1 0 0 0 0 0 2 \n#ifdef ENDCAPS\ndisc s 1 0 0 0 0 0 -2 \ndisc s 1 0 0 2 0 0 2 "
+       "\n#endif\n"},
       {"cylinder s 1 1 1 1 1 1 2",
-       "cylinder s 2 1 1 1 1 1 1 \n#ifdef ENDCAPS\ndisc s 2 1 1 1 0 0 0 \ndisc s 2 1 1 1 0 0 0 \n#endif\n"},
+       "cylinder s 2 1 1 1 1 1 1 \n#ifdef ENDCAPS\ndisc s 2 1 1 1 0 0 0 \ndisc s 2 1 1 1 0 0 0 "
+       "\n#endif\n"},
       {"cone s 0 0 0 0 0 1 1 0.5", "cone s 1 0 0 0 0.5 0 0 1 \n"},
       {"plane s 0 0 1 0 0 0", "plane s 0 0 0 0 0 1 \n"},
       {"sphere s 1 0 0 0", "sphere s 1 0 0 0 \n"},
       {"sphere s 0.1234567 -2 3.5 1e7", "sphere s 0.123457 -2 3.5 1e+007 \n"},
       {"poly s 0 0 0 1 0 0 0 1 0", "poly s 0 0 0 \n1 0 0 \n0 1 0 \n\n"},
       {"poly s sphere s 1 0 0 0", "poly s \nsphere s 1 0 0 0 \n"},
-      {"superq s 1 1 1 1 1 1 1 translate 1 0 0", "/* superq s 1 1 1 1 1 1 1 */\ntranslate 1 0 0 \n"},
+      {"superq s 1 1 1 1 1 1 1 translate 1 0 0",
+       "/* superq s 1 1 1 1 1 1 1 */\ntranslate 1 0 0 \n"},
       {"heightfield s hills.hf", "heightfield s hills.hf \n"},
       {"triangle s 1 2 3 4 5 6 7 8 9", "triangle s 1 2 3 4 5 6 7 8 9 \n"},
       {"triangle s 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18",
@@ -142,26 +152,34 @@ TEST(Translate, TexturesAndTransforms) {
       {"sphere s 1 0 0 0 rotate 0 0 1 90", "sphere s 1 0 0 0 \nrotate 0 0 1 -90 \n"},
       {"sphere s 1 0 0 0 rotate 1 0 0 -45", "sphere s 1 0 0 0 \nrotate 1 0 0 45 \n"},
       {"sphere s 1 0 0 0 rotate 0 1 0 0", "sphere s 1 0 0 0 \nrotate 0 1 0 0 \n"},
-      {"sphere s 1 0 0 0 transform 1 2 3 4 5 6 7 8 9", "sphere s 1 0 0 0 \ntransform 1 4 7 2 5 8 3 6 9 \n"},
+      {"sphere s 1 0 0 0 transform 1 2 3 4 5 6 7 8 9",
+       "sphere s 1 0 0 0 \ntransform 1 4 7 2 5 8 3 6 9 \n"},
       {"sphere s 1 0 0 0 transform 1 2 3 4 5 6 7 8 9 10 11 12",
        "sphere s 1 0 0 0 \ntransform 1 4 7 2 5 8 3 6 9 10 11 12 \n"},
-      {"sphere s 1 0 0 0 translate 1 2 3 scale 2 2 2", "sphere s 1 0 0 0 \ntranslate 1 2 3 \nscale 2 2 2 \n"},
+      {"sphere s 1 0 0 0 translate 1 2 3 scale 2 2 2",
+       "sphere s 1 0 0 0 \ntranslate 1 2 3 \nscale 2 2 2 \n"},
       {"sphere s 1 0 0 0 scale 1.23456789 1 1", "sphere s 1 0 0 0 \nscale 1.23457 1 1 \n"},
       {"sphere s 1 0 0 0 texture checker red", "sphere s 1 0 0 0 \ntexture checker red \n\n"},
       {"sphere s 1 0 0 0 texture blotch 0.5 red", "sphere s 1 0 0 0 \ntexture blotch 0.5 red \n\n"},
       {"sphere s 1 0 0 0 texture bump 0.2", "sphere s 1 0 0 0 \ntexture bump 0.2 \n\n"},
-      {"sphere s 1 0 0 0 texture marble scale 2 2 2", "sphere s 1 0 0 0 \ntexture marble \nscale 2 2 2 \n\n"},
+      {"sphere s 1 0 0 0 texture marble scale 2 2 2",
+       "sphere s 1 0 0 0 \ntexture marble \nscale 2 2 2 \n\n"},
       {"sphere s 1 0 0 0 texture marble veins", "sphere s 1 0 0 0 \ntexture marble veins \n\n"},
-      {"sphere s 1 0 0 0 texture fbm 1 0.5 2 0.5 6 1.5", "sphere s 1 0 0 0 \ntexture fbm 1 0.5 2 0.5 6 1.5 \n\n"},
+      {"sphere s 1 0 0 0 texture fbm 1 0.5 2 0.5 6 1.5",
+       "sphere s 1 0 0 0 \ntexture fbm 1 0.5 2 0.5 6 1.5 \n\n"},
       {"sphere s 1 0 0 0 texture fbm 1 0.5 2 0.5 6 1.5 veins",
        "sphere s 1 0 0 0 \ntexture fbm 1 0.5 2 0.5 6 1.5 veins \n\n"},
-      {"sphere s 1 0 0 0 texture fbmbump 1 0.5 2 0.5 6", "sphere s 1 0 0 0 \ntexture fbmbump 1 0.5 2 0.5 6 \n\n"},
+      {"sphere s 1 0 0 0 texture fbmbump 1 0.5 2 0.5 6",
+       "sphere s 1 0 0 0 \ntexture fbmbump 1 0.5 2 0.5 6 \n\n"},
       {"sphere s 1 0 0 0 texture gloss 0.5", "sphere s 1 0 0 0 \ntexture gloss 0.5 \n\n"},
-      {"sphere s 1 0 0 0 texture wood translate 1 0 0", "sphere s 1 0 0 0 \ntexture wood \ntranslate 1 0 0 \n\n"},
+      {"sphere s 1 0 0 0 texture wood translate 1 0 0",
+       "sphere s 1 0 0 0 \ntexture wood \ntranslate 1 0 0 \n\n"},
       {"sphere s 1 0 0 0 texture wood rotate 0 0 1 90 transform 1 2 3 4 5 6 7 8 9",
        "sphere s 1 0 0 0 \ntexture wood \nrotate 0 0 1 -90 \ntransform 1 4 7 2 5 8 3 6 9 \n\n"},
-      {"sphere s 1 0 0 0 translate 1 0 0 texture wood", "sphere s 1 0 0 0 \ntranslate 1 0 0 \ntexture wood \n\n"},
-      {"sphere s 1 0 0 0 texture wood texture gloss 0.5", "sphere s 1 0 0 0 \ntexture wood \n\ntexture gloss 0.5 \n\n"},
+      {"sphere s 1 0 0 0 translate 1 0 0 texture wood",
+       "sphere s 1 0 0 0 \ntranslate 1 0 0 \ntexture wood \n\n"},
+      {"sphere s 1 0 0 0 texture wood texture gloss 0.5",
+       "sphere s 1 0 0 0 \ntexture wood \n\ntexture gloss 0.5 \n\n"},
   });
 }
 
@@ -171,10 +189,12 @@ TEST(Translate, DefinitionsInstancesListsAndGrids) {
       {"define d grid 2 2 2 defend", "name d grid 2 2 2\n\nend\n"},
       {"define d grid 2 3 4 list defend", "name d list\n\n\nend\n"},
       {"define d list grid 2 3 4 defend", "name d grid 2 3 4\n\n\nend\n"},
-      {"define a define b grid 1 2 3 defend list defend", "name a list\nname b grid 1 2 3\n\nend\n\nend\n"},
+      {"define a define b grid 1 2 3 defend list defend",
+       "name a list\nname b grid 1 2 3\n\nend\n\nend\n"},
       {"define a grid 1 1 1 define b defend define c grid 3 3 3 defend list defend",
        "name a list\n\nname b list\nend\nname c grid 3 3 3\n\nend\n\nend\n"},
-      {"define d sphere s 1 0 0 0 defend texture wood", "name d list\nsphere s 1 0 0 0 \nend\ntexture wood \n\n"},
+      {"define d sphere s 1 0 0 0 defend texture wood",
+       "name d list\nsphere s 1 0 0 0 \nend\ntexture wood \n\n"},
       {"define a define b defend texture wood defend texture gloss 1",
        "name a list\nname b list\nend\ntexture wood \n\nend\ntexture gloss 1 \n\n"},
       {"sphere s 1 0 0 0 list", "sphere s 1 0 0 0 \n\n"},
@@ -182,10 +202,12 @@ TEST(Translate, DefinitionsInstancesListsAndGrids) {
       {"object foo", "object foo \n\n"},
       {"object foo translate 1 2 3", "object foo translate 1 2 3 \n\n\n"},
       {"object foo texture wood", "object foo \ntexture wood \n\n\n"},
-      {"define d /* c */ sphere s 1 0 0 0 defend", "name d list\n/* c */\nsphere s 1 0 0 0 \nend\n"},
+      {"define d /* c */ sphere s 1 0 0 0 defend",
+       "name d list\n/* c */\nsphere s 1 0 0 0 \nend\n"},
       {"define d defend /* c */", "name d list\nend\n/* c */\n"},
       {"object foo /* c */ sphere s 1 0 0 0", "object foo /* c */\n\n\nsphere s 1 0 0 0 \n"},
-      {"define d surface s 0 0 0 1 1 1 0 0 0 0 0 0 0 defend", "name d list\nsurface s \tdiffuse 1 1 1 \nend\n"},
+      {"define d surface s 0 0 0 1 1 1 0 0 0 0 0 0 0 defend",
+       "name d list\nsurface s \tdiffuse 1 1 1 \nend\n"},
   });
 }
 
@@ -194,7 +216,8 @@ TEST(Translate, WorkedDefinitionExample) {
       "define cell\nsphere s 0.5 0 0 0\ndefend\ndefine row\nobject cell translate 1 0 0\n"
       "grid 4 1 1\ndefine dot\nsphere s 0.1 0 0 0\ndefend\ndefend\nobject row\n";
   const char* output =
-      "name cell list\nsphere s 0.5 0 0 0 \nend\nname row grid 4 1 1\nobject cell translate 1 0 0 \n"
+      "name cell list\nsphere s 0.5 0 0 0 \nend\nname row grid 4 1 1\nobject cell translate 1 0 0 "
+      "\n"
       "\n\n\nname dot list\nsphere s 0.1 0 0 0 \nend\nend\nobject row \n\n";
   EXPECT_EQ(translate(input), output);
 }
@@ -239,9 +262,11 @@ TEST(Translate, SyntaxErrorsStopTheTranslation) {
       {"define d\n# 3 \"x\"\ndefend", "", "scenelift: stdin, line 2: parse error \n", 1},
       {"sphere s 1 0 0 0 define d sphere s 1 0 0 0", "sphere s 1 0 0 0 \n",
        "scenelift: stdin, line 1: parse error \n", 1},
-      {"# 7 \"a.old\"\nfov ,", "\n# 7 \"a.old\"\nfov ", "scenelift: a.old, line 7: parse error \n", 1},
+      {"# 7 \"a.old\"\nfov ,", "\n# 7 \"a.old\"\nfov ", "scenelift: a.old, line 7: parse error \n",
+       1},
       {"# 12 foo\nfov ,", "\n# 12 foo\nfov ", "scenelift: stdin, line 12: parse error \n", 1},
-      {"sphere s 1 0 0 0 # 1 \"x\"", "sphere s 1 0 0 0 \n", "scenelift: stdin, line 1: parse error \n", 1},
+      {"sphere s 1 0 0 0 # 1 \"x\"", "sphere s 1 0 0 0 \n",
+       "scenelift: stdin, line 1: parse error \n", 1},
       {"defend", "", "scenelift: stdin, line 1: parse error \n", 1},
       {"grid 4.0 1 1", "", "scenelift: stdin, line 1: parse error \n", 1},
       {"light 1 2 point 0 0 0", "light 1 2 ", "scenelift: stdin, line 1: parse error \n", 1},
@@ -254,8 +279,10 @@ TEST(Translate, SyntaxErrorsStopTheTranslation) {
 // the file that the last line marker before it names.
 TEST(Translate, SyntaxErrorsNameTheirLine) {
   expect_errors({
-      {"sphere s 1 0 0 0\n\n\nfov ,\n", "sphere s 1 0 0 0 \nfov ", "scenelift: stdin, line 4: parse error \n", 1},
-      {"/* one\ntwo\nthree */ fov ,", "/* one\ntwo\nthree */\nfov ", "scenelift: stdin, line 3: parse error \n", 1},
+      {"sphere s 1 0 0 0\n\n\nfov ,\n", "sphere s 1 0 0 0 \nfov ",
+       "scenelift: stdin, line 4: parse error \n", 1},
+      {"/* one\ntwo\nthree */ fov ,", "/* one\ntwo\nthree */\nfov ",
+       "scenelift: stdin, line 3: parse error \n", 1},
       {"# 12 \"a.old\"\nsphere s 1 0 0 0\nfov ,", "\n# 12 \"a.old\"\nsphere s 1 0 0 0 \nfov ",
        "scenelift: a.old, line 13: parse error \n", 1},
       {"# 3 \"a.old\"\n# 20 \"b.old\"\n\nfov ,", "\n# 3 \"a.old\"\n\n# 20 \"b.old\"\nfov ",
@@ -290,7 +317,8 @@ TEST(Translate, NestingLimitOfTheParseStacks) {
 // items inside a definition come out exactly as at the top level.
 TEST(Translate, LargeCaptureKeepsEveryByte) {
   std::string items;
-  for (int i = 0; i < 30000; ++i) items += "sphere s" + std::to_string(i) + " 1.5 " + std::to_string(i) + " 0 0\n";
+  for (int i = 0; i < 30000; ++i)
+    items += "sphere s" + std::to_string(i) + " 1.5 " + std::to_string(i) + " 0 0\n";
   std::string top = translate(items);
   ASSERT_GT(top.size(), 262144u * 2);
   EXPECT_EQ(translate("define big\n" + items + "defend\n"), "name big list\n" + top + "end\n");
@@ -298,7 +326,8 @@ TEST(Translate, LargeCaptureKeepsEveryByte) {
 
 TEST(Translate, DefinitionNamesOfAnyLength) {
   const std::string name(12000, 'n');
-  EXPECT_EQ(translate("define " + name + " grid 1 2 3 defend"), "name " + name + " grid 1 2 3\n\nend\n");
+  EXPECT_EQ(translate("define " + name + " grid 1 2 3 defend"),
+            "name " + name + " grid 1 2 3\n\nend\n");
 }
 
 TEST(Translate, UnfinishedDefinitionIsNeverWritten) {
