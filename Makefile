@@ -19,7 +19,7 @@ NEEDS += clang
 endif
 
 .PHONY: all help deps configure build demo check check-asan fuzz bench install uninstall \
-        package package-reproducible clean
+        package package-reproducible format format-check clean
 
 all: build
 
@@ -37,6 +37,8 @@ help:
 	@echo "              run and checked with lintian"
 	@echo "  package-reproducible  build the packages twice and compare them byte for byte"
 	@echo "  deps        check for (and where apt exists, install) the tools the build needs"
+	@echo "  format      reformat the C++ sources with clang-format (.clang-format)"
+	@echo "  format-check  fail if a C++ source is not in the house style"
 	@echo "  clean       remove build/ (builds, test and benchmark data)"
 	@echo "Variables:"
 	@echo "  PRESET=$(PRESET)   CMake preset: release, dev (warnings as errors), clang, asan, fuzz"
@@ -94,6 +96,13 @@ package: deps
 package-reproducible: NEEDS += package
 package-reproducible: deps
 	@sh tests/reproducible_test.sh
+
+# The house style of the hand-written C++ sources (.clang-format).
+format:
+	@git ls-files '*.cc' '*.h' | xargs clang-format -i
+
+format-check:
+	@git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build
