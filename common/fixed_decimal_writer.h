@@ -22,8 +22,8 @@ namespace fixed_decimal {
 
 // Longest text format_float writes: sign, 39 integer digits, point, six
 // decimals ("-340282346638528859811704183484516925440.000000").
-constexpr std::size_t max_float_text = 48;
-constexpr std::size_t max_int_text = 20;
+constexpr std::size_t kMaxFloatText = 48;
+constexpr std::size_t kMaxIntText = 20;
 
 namespace detail {
 
@@ -41,10 +41,10 @@ constexpr DigitPairs make_digit_pairs() {
 }
 
 // "00" to "99".
-inline constexpr DigitPairs digit_pairs = make_digit_pairs();
+inline constexpr DigitPairs kDigitPairs = make_digit_pairs();
 
 inline void put_pair(char* out, std::uint32_t value) {
-  std::memcpy(out, digit_pairs.text + 2 * value, 2);
+  std::memcpy(out, kDigitPairs.text + 2 * value, 2);
 }
 
 // Digits of any value below 10^20, most significant first.
@@ -73,7 +73,7 @@ inline char* write_unsigned_long(char* out, std::uint64_t value) {
 inline char* write_unsigned(char* out, std::uint64_t value) {
   if (value >= 100) return write_unsigned_long(out, value);
   auto small = static_cast<std::uint32_t>(value);
-  const char* pair = digit_pairs.text + 2 * small;
+  const char* pair = kDigitPairs.text + 2 * small;
   bool one_digit = small < 10;
   out[0] = pair[one_digit ? 1 : 0];
   out[1] = pair[1];
@@ -105,7 +105,7 @@ inline std::uint64_t shift_right_rounded(std::uint64_t scaled, int shift) {
 // Writes value as printf("%f", (double)value) does, except that a text that
 // would read "-0.000000" is written "0.000000" (zero never has a minus sign).
 // Returns one past the last character written; no terminating zero. The
-// max_float_text bytes at out must be writable: bytes past the returned end
+// kMaxFloatText bytes at out must be writable: bytes past the returned end
 // may be overwritten as scratch.
 inline char* format_float(char* out, float value) {
   std::uint32_t bits;
@@ -123,7 +123,7 @@ inline char* format_float(char* out, float value) {
   int exponent = biased_exponent == 0 ? -149 : biased_exponent - 150;
   if (exponent > 16) {
     // At least 2^41: no decimals to round, but too wide for the integer path.
-    char* end = std::to_chars(out, out + max_float_text, static_cast<double>(value),
+    char* end = std::to_chars(out, out + kMaxFloatText, static_cast<double>(value),
                               std::chars_format::fixed, 6)
                     .ptr;
     return end;
@@ -144,7 +144,7 @@ inline char* format_float(char* out, float value) {
 }
 
 // Writes value as printf("%lld") does; like format_float, it may use the
-// max_int_text bytes at out as scratch past the returned end.
+// kMaxIntText bytes at out as scratch past the returned end.
 inline char* format_int(char* out, std::int64_t value) {
   std::uint64_t magnitude = static_cast<std::uint64_t>(value);
   if (value < 0) {

@@ -15,7 +15,7 @@ namespace fixed_decimal {
 namespace {
 
 std::string ours(float value) {
-  char text[max_float_text + 1];
+  char text[kMaxFloatText + 1];
   char* end = format_float(text, value);
   return std::string(text, end);
 }
@@ -120,12 +120,12 @@ TEST(FormatFloat, EveryExponentAgreesWithTheCLibrary) {
 TEST(FormatFloat, StaysWithinItsRoom) {
   std::mt19937 random(37);
   for (int k = 0; k < 100000; ++k) {
-    char text[max_float_text + 8];
+    char text[kMaxFloatText + 8];
     std::memset(text, '#', sizeof text);
     float value = from_bits(static_cast<std::uint32_t>(random()));
     char* end = format_float(text, value);
-    ASSERT_LE(end - text, static_cast<std::ptrdiff_t>(max_float_text));
-    for (std::size_t at = max_float_text; at < sizeof text; ++at) ASSERT_EQ(text[at], '#');
+    ASSERT_LE(end - text, static_cast<std::ptrdiff_t>(kMaxFloatText));
+    for (std::size_t at = kMaxFloatText; at < sizeof text; ++at) ASSERT_EQ(text[at], '#');
   }
 }
 
@@ -133,7 +133,7 @@ TEST(FormatInt, AgreesWithTheCLibrary) {
   std::int64_t values[] = {0,    1,   -1,   9,    10,        42,        -42,       99,       100,
                            -100, 999, 1000, 9999, INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN};
   for (std::int64_t value : values) {
-    char ours_text[max_int_text + 1];
+    char ours_text[kMaxIntText + 1];
     char* end = format_int(ours_text, value);
     char library_text[32];
     std::snprintf(library_text, sizeof library_text, "%lld", static_cast<long long>(value));

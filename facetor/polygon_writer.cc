@@ -18,11 +18,11 @@ namespace {
 
 using fixed_decimal::format_float;
 using fixed_decimal::format_int;
-using fixed_decimal::max_float_text;
-using fixed_decimal::max_int_text;
+using fixed_decimal::kMaxFloatText;
+using fixed_decimal::kMaxIntText;
 
 // Room for one corner text: six numbers, their blanks and the line end.
-constexpr std::size_t kMaxCornerText = 6 * (max_float_text + 1) + 1;
+constexpr std::size_t kMaxCornerText = 6 * (kMaxFloatText + 1) + 1;
 
 char* put_vector(char* out, const Vec3& v) {
   out = format_float(out, v.x);
@@ -73,7 +73,7 @@ void write_surface_name(MeshConversion& mesh, std::int32_t polygon) {
     put_text(mesh.output, "poly_surf ");
     return;
   }
-  char* out = reserve(mesh.output, 16 + max_int_text);
+  char* out = reserve(mesh.output, 16 + kMaxIntText);
   std::memcpy(out, "poly_surf", 9);
   out = format_int(out + 9, mesh.polygon_colours[static_cast<std::size_t>(polygon)]);
   *out++ = ' ';
@@ -139,7 +139,7 @@ void read_and_write_large(MeshConversion& mesh, std::int32_t polygon, std::int32
 void write_surfaces(MeshConversion& mesh) {
   for (std::size_t i = 0; i < mesh.colours.size(); ++i) {
     const Vec3& colour = mesh.colours[i];
-    char* out = reserve(mesh.output, 64 + max_int_text + 3 * (max_float_text + 1));
+    char* out = reserve(mesh.output, 64 + kMaxIntText + 3 * (kMaxFloatText + 1));
     std::memcpy(out, "surface poly_surf", 17);
     out = format_int(out + 17, static_cast<std::int64_t>(i));
     std::memcpy(out, " 0 0 0  ", 8);

@@ -19,11 +19,11 @@ namespace {
 
 using fixed_decimal::format_float;
 using fixed_decimal::format_int;
-using fixed_decimal::max_float_text;
-using fixed_decimal::max_int_text;
+using fixed_decimal::kMaxFloatText;
+using fixed_decimal::kMaxIntText;
 
 // Room for one corner text: six numbers, their blanks and the line end.
-constexpr std::size_t kMaxCornerText = 6 * (max_float_text + 1) + 1;
+constexpr std::size_t kMaxCornerText = 6 * (kMaxFloatText + 1) + 1;
 
 constexpr std::int32_t kNoColour = -1;
 constexpr std::int32_t kNotLookedUp = -2;
@@ -140,7 +140,7 @@ char* put_vector(char* out, const Vec3f& v) {
 
 void write_surfaces(OutputSink& output, const Surfaces& surfaces) {
   for (std::size_t i = 0; i < surfaces.colours.size(); ++i) {
-    char* out = reserve(output, 64 + max_int_text + 3 * (max_float_text + 1));
+    char* out = reserve(output, 64 + kMaxIntText + 3 * (kMaxFloatText + 1));
     std::memcpy(out, "surface poly_surf", 17);
     out = format_int(out + 17, static_cast<std::int64_t>(i));
     std::memcpy(out, " 0 0 0  ", 8);
@@ -151,7 +151,7 @@ void write_surfaces(OutputSink& output, const Surfaces& surfaces) {
 }
 
 void write_statement_start(OutputSink& output, unsigned corners, std::int32_t surface) {
-  char* out = reserve(output, 32 + max_int_text);
+  char* out = reserve(output, 32 + kMaxIntText);
   if (corners == 3) {
     std::memcpy(out, "triangle poly_surf", 18);
     out += 18;
