@@ -24,6 +24,9 @@ namespace fixed_decimal {
 // decimals ("-340282346638528859811704183484516925440.000000").
 constexpr std::size_t kMaxFloatText = 48;
 constexpr std::size_t kMaxIntText = 20;
+// Longest corner line of the older syntax: a point and its normal (six
+// numbers), their blanks and the line end.
+constexpr std::size_t kMaxCornerText = 6 * (kMaxFloatText + 1) + 1;
 
 namespace detail {
 

@@ -18,11 +18,9 @@ namespace {
 
 using fixed_decimal::format_float;
 using fixed_decimal::format_int;
+using fixed_decimal::kMaxCornerText;
 using fixed_decimal::kMaxFloatText;
 using fixed_decimal::kMaxIntText;
-
-// Room for one corner text: six numbers, their blanks and the line end.
-constexpr std::size_t kMaxCornerText = 6 * (kMaxFloatText + 1) + 1;
 
 char* put_vector(char* out, const Vec3& v) {
   out = format_float(out, v.x);

@@ -19,11 +19,9 @@ namespace {
 
 using fixed_decimal::format_float;
 using fixed_decimal::format_int;
+using fixed_decimal::kMaxCornerText;
 using fixed_decimal::kMaxFloatText;
 using fixed_decimal::kMaxIntText;
-
-// Room for one corner text: six numbers, their blanks and the line end.
-constexpr std::size_t kMaxCornerText = 6 * (kMaxFloatText + 1) + 1;
 
 constexpr std::int32_t kNoColour = -1;
 constexpr std::int32_t kNotLookedUp = -2;
