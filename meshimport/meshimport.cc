@@ -114,7 +114,7 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
     try {
       flush_output(*output);
     } catch (const text_output::OutputWriteFailure& write_failure) {
-      failure = Fatal{write_failure.message, kStatusFailure};
+      failure.message += write_failure.message;  // reported after the first, whose status stands
     }
   }
   put_message(err, failure.message);
