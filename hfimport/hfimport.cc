@@ -133,6 +133,18 @@ int show_text(const char* text, std::FILE* out, std::FILE* err) {
   return kStatusSuccess;
 }
 
+// Writes out what was converted before a failure. Returns the errno of a
+// write that fails then (reported after the first failure, whose status
+// stands), or 0.
+int flush_after_failure(OutputSink& output) {
+  try {
+    flush_output(output);
+  } catch (const HfWriteError& failure) {
+    return failure.error_number;
+  }
+  return 0;
+}
+
 int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) {
   if (is_terminal(out)) {
     std::fputs(
@@ -158,14 +170,11 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
     }
     return kStatusSuccess;
   } catch (const RasterFailure& failure) {
-    // Heights converted before a read failed stay written. A write that
-    // fails now as well is not reported on top of the first failure.
-    try {
-      flush_output(output);
-    } catch (const HfWriteError&) {
-    }
+    // Heights converted before a read failed stay written.
+    int write_error = flush_after_failure(output);
     end_progress_line(progress);
     std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), failure.reason.c_str());
+    if (write_error != 0) report_write_error(err, write_error);
     return kStatusFailure;
   } catch (const HfWriteError& failure) {
     end_progress_line(progress);
@@ -173,12 +182,10 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
     return kStatusFailure;
   } catch (const std::bad_alloc&) {
     // As for a failed read: what was converted stays written.
-    try {
-      flush_output(output);
-    } catch (const HfWriteError&) {
-    }
+    int write_error = flush_after_failure(output);
     end_progress_line(progress);
     std::fputs(kOutOfMemory, err);
+    if (write_error != 0) report_write_error(err, write_error);
     return kStatusFailure;
   }
 }
