@@ -8,22 +8,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "elevmap.h"
 #include "fault_walk.h"
-#include "test_support.h"
+#include "walk_inputs.h"
 
 namespace {
-
-struct HeightList {
-  const char* name;
-  // The list's text, or empty to read the file at `path`.
-  std::function<std::string()> text;
-  const char* path;
-  std::size_t read_piece_limit;
-};
 
 // 300000 heights: 1.2 MB of .hf data against a 1 MiB output block.
 std::string list_filling_two_blocks() {
@@ -32,17 +23,13 @@ std::string list_filling_two_blocks() {
   return heights;
 }
 
-class ElevmapFaults : public testing::TestWithParam<HeightList> {};
+class ElevmapFaults : public testing::TestWithParam<WalkInput> {};
 
 TEST_P(ElevmapFaults, EndsSoundly) {
-  const HeightList& list = GetParam();
+  const WalkInput& list = GetParam();
   ScratchDirectory directory;
-  std::string path = list.path != nullptr ? list.path : "";
-  if (list.text) {
-    ASSERT_TRUE(directory.ok());
-    path = directory.write("heights.txt", list.text());
-    ASSERT_NE(path, "");
-  }
+  std::string path = input_path(list, directory, "heights.txt");
+  ASSERT_NE(path, "");
   FailureEndings endings{
       .allocation = {{1, "elevmap: out of memory\n"}},
       .open = {},
@@ -64,9 +51,9 @@ TEST_P(ElevmapFaults, EndsSoundly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ElevmapFaults,
-    testing::Values(HeightList{"ShortHeightList", {}, EXAMPLES_DIR "/hill.txt", 7},
-                    HeightList{"HeightListFillingTwoOutputBlocks", list_filling_two_blocks, nullptr,
-                               0}),
-    [](const testing::TestParamInfo<HeightList>& info) { return std::string(info.param.name); });
+    testing::Values(WalkInput{"ShortHeightList", EXAMPLES_DIR "/hill.txt", {}, 7},
+                    WalkInput{"HeightListFillingTwoOutputBlocks", nullptr,
+                              list_filling_two_blocks}),
+    NamedByInput());
 
 }  // namespace

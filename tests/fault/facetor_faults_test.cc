@@ -10,7 +10,7 @@
 
 #include "facetor.h"
 #include "fault_walk.h"
-#include "test_support.h"
+#include "walk_inputs.h"
 
 namespace {
 
@@ -91,6 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Mesh{"MeshWithNormalsAndColoursReversed", octahedron, true, 7},
                     Mesh{"MeshFillingSeveralOutputBlocks", write_strip, false, 0},
                     Mesh{"MeshFillingSeveralOutputBlocksReversed", write_strip, true, 0}),
-    [](const testing::TestParamInfo<Mesh>& info) { return std::string(info.param.name); });
+    NamedByInput());
 
 }  // namespace

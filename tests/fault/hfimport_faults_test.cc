@@ -13,6 +13,7 @@
 
 #include "fault_walk.h"
 #include "hfimport.h"
+#include "walk_inputs.h"
 
 namespace {
 
@@ -116,12 +117,12 @@ TEST_P(HfimportFaults, EndsSoundly) {
   expect_sound_under_every_fault("hfimport " + std::string(GetParam().path), run, endings, options);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, HfimportFaults,
-    testing::Values(Raster{"AsciiGridWithNodata", "ascii_grid_nodata_fill/holes.asc", false},
-                    Raster{"GeotiffFloat32", "geotiff_float32/square.tif"},
-                    Raster{"Png16Bit", "png_16bit/heights.png"},
-                    Raster{"Pgm8Bit", "pgm_8bit/small.pgm"}),
-    [](const testing::TestParamInfo<Raster>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, HfimportFaults,
+                         testing::Values(Raster{"AsciiGridWithNodata",
+                                                "ascii_grid_nodata_fill/holes.asc", false},
+                                         Raster{"GeotiffFloat32", "geotiff_float32/square.tif"},
+                                         Raster{"Png16Bit", "png_16bit/heights.png"},
+                                         Raster{"Pgm8Bit", "pgm_8bit/small.pgm"}),
+                         NamedByInput());
 
 }  // namespace

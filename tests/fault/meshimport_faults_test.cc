@@ -12,6 +12,7 @@
 
 #include "fault_walk.h"
 #include "meshimport.h"
+#include "walk_inputs.h"
 
 namespace {
 
@@ -49,8 +50,6 @@ INSTANTIATE_TEST_SUITE_P(Inputs, MeshimportFaults,
                                          MeshFile{"StlBinary", "stl_binary/mesh.stl"},
                                          MeshFile{"Off", "off_single_file/mesh.off"},
                                          MeshFile{"Gltf", "gltf_nodes/mesh.gltf"}),
-                         [](const testing::TestParamInfo<MeshFile>& info) {
-                           return std::string(info.param.name);
-                         });
+                         NamedByInput());
 
 }  // namespace

@@ -6,22 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "driver.h"
 #include "fault_walk.h"
-#include "test_support.h"
+#include "walk_inputs.h"
 
 namespace {
-
-struct Scene {
-  const char* name;
-  // The scene's text, or empty to read the file at `path`.
-  std::function<std::string()> text;
-  const char* path;
-  std::size_t read_piece_limit;
-};
 
 // A definition of 16000 spheres (about 290 KB of text, more than the first
 // capture area holds), then 6000 spheres at the top level: about 400 KB of
@@ -34,17 +25,13 @@ std::string scene_filling_several_blocks() {
   return scene;
 }
 
-class SceneliftFaults : public testing::TestWithParam<Scene> {};
+class SceneliftFaults : public testing::TestWithParam<WalkInput> {};
 
 TEST_P(SceneliftFaults, EndsSoundly) {
-  const Scene& input = GetParam();
+  const WalkInput& input = GetParam();
   ScratchDirectory directory;
-  std::string scene = input.path != nullptr ? input.path : "";
-  if (input.text) {
-    ASSERT_TRUE(directory.ok());
-    scene = directory.write("many.old", input.text());
-    ASSERT_NE(scene, "");
-  }
+  std::string scene = input_path(input, directory, "many.old");
+  ASSERT_NE(scene, "");
   FailureEndings endings{
       .allocation = {{1, "scenelift: Out of memory.\n"},
                      {1, "Out of memory allocating 262144 bytes.\n"},
@@ -64,9 +51,9 @@ TEST_P(SceneliftFaults, EndsSoundly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, SceneliftFaults,
-    testing::Values(Scene{"SceneWithEveryStatementFamily", {}, EXAMPLES_DIR "/room.old", 7},
-                    Scene{"SceneFillingSeveralOutputBlocks", scene_filling_several_blocks, nullptr,
-                          0}),
-    [](const testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
+    testing::Values(WalkInput{"SceneWithEveryStatementFamily", EXAMPLES_DIR "/room.old", {}, 7},
+                    WalkInput{"SceneFillingSeveralOutputBlocks", nullptr,
+                              scene_filling_several_blocks}),
+    NamedByInput());
 
 }  // namespace
