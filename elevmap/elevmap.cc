@@ -8,9 +8,10 @@
 #include <string_view>
 
 #include "binary_mode.h"
+#include "fatal.h"
 #include "height_parse.h"
+#include "hf_writer.h"
 #include "line_reader.h"
-#include "output_sink.h"
 
 namespace {
 
@@ -32,13 +33,18 @@ int report_read_error(std::FILE* err, const LineReader& reader) {
   return kStatusFailure;
 }
 
+// The same text perror("write") would print.
+void report_write_error(std::FILE* err, int error_number) {
+  std::fprintf(err, "write: %s\n", std::strerror(error_number));
+}
+
 void report_format_error(std::FILE* err, std::int32_t line_number) {
   std::fprintf(err, "format error line %d\n", static_cast<int>(line_number));
 }
 
 // Converts every line and queues its item. Returns the exit status; a
-// failed write throws Fatal.
-int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
+// failed write throws hf_format::WriteFailure.
+int convert_heights(LineReader& reader, hf_format::HfWriter& sink, std::FILE* err) {
   std::string_view line;
   if (!next_line_piece(reader, line)) {
     if (reader.read_errno != 0) {
@@ -52,7 +58,7 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
     report_format_error(err, 1);
     return kStatusFailure;
   }
-  put_int32(sink, grid_size);
+  hf_format::put_grid_size(sink, grid_size);
 
   // The line number is a 32-bit counter; past 2^31 lines it wraps around
   // as such a counter does, instead of being undefined.
@@ -64,7 +70,7 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
       report_format_error(err, static_cast<std::int32_t>(line_number));
       return kStatusFailure;
     }
-    put_float32(sink, height);
+    hf_format::put_float32(sink, height);
   }
   if (reader.read_errno != 0) {
     return report_read_error(err, reader);
@@ -77,12 +83,8 @@ int run_command_line(const std::vector<std::string>& args, InputSource in, std::
   if (!args.empty()) {
     // Written before any switch to binary mode, as text.
     std::fputs(kHelpText, out);
-    try {
-      OutputSink unbuffered{out, {}, 0};  // nothing of its own to write
-      flush_output(unbuffered);
-    } catch (const Fatal& failure) {
-      put_message(err, failure.message);
-    }
+    errno = 0;
+    if (std::fflush(out) != 0) report_write_error(err, errno);
     return kStatusFailure;
   }
   if (in.fd >= 0) {
@@ -90,18 +92,18 @@ int run_command_line(const std::vector<std::string>& args, InputSource in, std::
   }
   set_binary_mode(out);
   LineReader reader = make_line_reader(in);
-  OutputSink sink = make_output_sink(out);
+  hf_format::HfWriter sink = hf_format::make_hf_writer(out);
   // Before a read that may wait for its writer, the heights converted so
   // far go out, so that the next program in a pipeline has them.
-  reader.before_wait = [&sink] { flush_output(sink); };
+  reader.before_wait = [&sink] { hf_format::flush(sink); };
   try {
     int status = convert_heights(reader, sink, err);
     // Everything converted before a bad line stays in the output.
-    flush_output(sink);
+    hf_format::flush(sink);
     return status;
-  } catch (const Fatal& failure) {
-    put_message(err, failure.message);
-    return failure.status;
+  } catch (const hf_format::WriteFailure& failure) {
+    report_write_error(err, failure.error_number);
+    return kStatusFailure;
   }
 }
 

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (small_enough(format.path)) {
     std::FILE* out = std::fopen("/dev/null", "wb");
     std::FILE* err = std::fopen("/dev/null", "wb");
-    run_hfimport(args, out, err);
+    hfimport::run_hfimport(args, out, err);
     std::fclose(out);
     std::fclose(err);
   }

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <new>
 
-#include "hf_output.h"
+#include "hf_writer.h"
 #include "options.h"
 #include "progress.h"
 #include "raster_input.h"
 #include "version.h"
+
+namespace hfimport {
 
 namespace {
 
@@ -86,16 +88,17 @@ std::int64_t convert_row(const RasterSource& source, const HeightRule& rule, con
 // format that only decodes forwards (PNG) pays for with a decode per strip.
 // Returns the number of filled cells.
 std::int64_t import_heights(const RasterSource& source, const ImportOptions& options,
-                            const HeightRule& rule, OutputSink& output, TermProgress& progress) {
+                            const HeightRule& rule, hf_format::HfWriter& output,
+                            TermProgress& progress) {
   const std::size_t grid = static_cast<std::size_t>(source.grid_size);
   const int strip_rows = rows_per_strip(source);
   std::vector<double> values(grid * strip_rows);
   std::vector<float> heights(grid);
   const int strip_count = (source.grid_size + strip_rows - 1) / strip_rows;
-  const bool place_strips = options.flip && can_move(output);
+  const bool place_strips = options.flip && hf_format::can_move(output);
   const bool strips_upwards = options.flip && !place_strips;
   std::int64_t filled = 0;
-  put_grid_size(output, source.grid_size);
+  hf_format::put_grid_size(output, source.grid_size);
   show_progress(progress, 0);
   for (int strip = 0; strip < strip_count; ++strip) {
     int which = strips_upwards ? strip_count - 1 - strip : strip;
@@ -103,20 +106,20 @@ std::int64_t import_heights(const RasterSource& source, const ImportOptions& opt
     int rows = std::min(strip_rows, source.grid_size - first_row);
     read_rows(source, first_row, rows, values.data());
     if (place_strips) {
-      long long rows_below = source.grid_size - first_row - rows;
-      move_to(output, 4 + 4 * static_cast<long long>(grid) * rows_below);
+      hf_format::move_to_row(output, source.grid_size, source.grid_size - first_row - rows);
     }
     for (int r = 0; r < rows; ++r) {
       int row = options.flip ? rows - 1 - r : r;
       filled += convert_row(source, rule, values.data() + grid * row, grid, heights.data());
-      put_heights(output, heights.data(), grid);
+      hf_format::put_heights(output, heights.data(), grid);
     }
     show_progress(progress, static_cast<double>(strip + 1) / strip_count);
   }
   if (place_strips) {
-    move_to(output, 4 + 4 * static_cast<long long>(grid) * grid);  // the end, for whoever writes on
+    // The end, for whoever writes on.
+    hf_format::move_to_row(output, source.grid_size, source.grid_size);
   }
-  flush_output(output);
+  hf_format::flush(output);
   return filled;
 }
 
@@ -136,10 +139,10 @@ int show_text(const char* text, std::FILE* out, std::FILE* err) {
 // Writes out what was converted before a failure. Returns the errno of a
 // write that fails then (reported after the first failure, whose status
 // stands), or 0.
-int flush_after_failure(OutputSink& output) {
+int flush_after_failure(hf_format::HfWriter& output) {
   try {
-    flush_output(output);
-  } catch (const HfWriteError& failure) {
+    hf_format::flush(output);
+  } catch (const hf_format::WriteFailure& failure) {
     return failure.error_number;
   }
   return 0;
@@ -158,7 +161,7 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
   if (!options.quiet && is_terminal(err)) {
     progress.stream = err;
   }
-  OutputSink output = make_output_sink(out);
+  hf_format::HfWriter output = hf_format::make_hf_writer(out);
   try {
     RasterSource source = open_raster(options);
     HeightRule rule = make_height_rule(options, source);
@@ -176,7 +179,7 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
     std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), failure.reason.c_str());
     if (write_error != 0) report_write_error(err, write_error);
     return kStatusFailure;
-  } catch (const HfWriteError& failure) {
+  } catch (const hf_format::WriteFailure& failure) {
     end_progress_line(progress);
     report_write_error(err, failure.error_number);
     return kStatusFailure;
@@ -227,3 +230,5 @@ int hfimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return kStatusFailure;
   }
 }
+
+}  // namespace hfimport

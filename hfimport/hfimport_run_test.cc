@@ -20,6 +20,8 @@
 
 #include "hfimport_test_support.h"
 
+namespace hfimport {
+
 namespace {
 
 RunResult run_to(const std::vector<std::string>& args, std::FILE* out) {
@@ -261,3 +263,5 @@ TEST(HfimportRun, VersionNamesTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace hfimport

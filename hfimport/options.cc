@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace hfimport {
+
 const char* const kUsageLine = "usage: hfimport [OPTIONS] RASTER > out.hf\n";
 
 const char* const kHelpText =
@@ -165,3 +167,5 @@ Command parse_command_line(const std::vector<std::string>& args) {
   if (!have_raster) return usage_error("no raster named");
   return command;
 }
+
+}  // namespace hfimport

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace hfimport {
+
 enum class Resampling { nearest, bilinear, cubic, average };
 
 struct ImportOptions {
@@ -34,3 +36,5 @@ Command parse_command_line(const std::vector<std::string>& args);
 
 extern const char* const kUsageLine;  // "usage: hfimport ...\n"
 extern const char* const kHelpText;   // the usage line and what each option does
+
+}  // namespace hfimport

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace hfimport {
+
 namespace {
 
 TEST(Options, DefaultsWithOnlyARaster) {
@@ -101,3 +103,5 @@ TEST(Options, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace hfimport

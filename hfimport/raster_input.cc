@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace hfimport {
+
 namespace {
 
 GDALRIOResampleAlg gdal_resampling(Resampling resampling) {
@@ -165,3 +167,5 @@ void read_rows(const RasterSource& source, int first_row, int rows, double* valu
     throw RasterFailure{gdal_reason(source.name, "GDAL cannot read the raster")};
   }
 }
+
+}  // namespace hfimport

@@ -10,8 +10,10 @@
 
 #include "options.h"
 
+namespace hfimport {
+
 // A condition that ends the run: "hfimport: FILE: REASON", status 1. Apart
-// from HfWriteError (hf_output.h) because the heights converted before it
+// from hf_format::WriteFailure (hf_writer.h) because the heights converted before it
 // are still written out.
 struct RasterFailure {
   std::string reason;
@@ -70,3 +72,5 @@ inline bool is_nodata(const RasterSource& source, double value) {
     return static_cast<float>(value) == static_cast<float>(source.nodata);
   return value == source.nodata;
 }
+
+}  // namespace hfimport
