@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "gdal_messages.h"
+#include "heights.h"
 #include "hf_writer.h"
 #include "options.h"
 #include "progress.h"
@@ -28,59 +30,6 @@ std::string float_text(float value) {
   return std::string(text, result.ptr);
 }
 
-// Turns values into heights: height = value * scale + offset, nodata cells
-// given the fill height. With scale 1 and offset 0 the value is taken as it
-// is, so that a negative zero stays negative.
-struct HeightRule {
-  bool transform = false;
-  double scale = 1;
-  double offset = 0;
-  bool fill = false;  // the band has a nodata value
-  float fill_height = 0;
-};
-
-HeightRule make_height_rule(const ImportOptions& options, const RasterSource& source) {
-  HeightRule rule;
-  rule.transform = options.scale != 1 || options.offset != 0;
-  rule.scale = options.scale;
-  rule.offset = options.offset;
-  rule.fill = source.has_nodata;
-  if (!rule.fill) {
-    return rule;
-  }
-  if (options.has_nodata_fill) {
-    rule.fill_height = static_cast<float>(options.nodata_fill);
-    return rule;
-  }
-  double lowest = 0;
-  double highest = 0;
-  valid_value_range(source, lowest, highest);
-  // A negative scale turns the highest value into the lowest height.
-  double value = options.scale < 0 ? highest : lowest;
-  rule.fill_height = rule.transform ? static_cast<float>(value * rule.scale + rule.offset)
-                                    : static_cast<float>(value);
-  return rule;
-}
-
-// Converts `count` values of one row into heights. Returns how many cells
-// were filled.
-std::int64_t convert_row(const RasterSource& source, const HeightRule& rule, const double* values,
-                         std::size_t count, float* heights) {
-  std::int64_t filled = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    double value = values[k];
-    if (rule.fill && is_nodata(source, value)) {
-      heights[k] = rule.fill_height;
-      ++filled;
-    } else if (rule.transform) {
-      heights[k] = static_cast<float>(value * rule.scale + rule.offset);
-    } else {
-      heights[k] = static_cast<float>(value);
-    }
-  }
-  return filled;
-}
-
 // Reads, converts and writes the whole grid, a strip of rows at a time,
 // top to bottom. Flipping, each strip's rows are written in reverse order,
 // and the strip goes where it belongs in the file when the output is a
@@ -88,8 +37,7 @@ std::int64_t convert_row(const RasterSource& source, const HeightRule& rule, con
 // format that only decodes forwards (PNG) pays for with a decode per strip.
 // Returns the number of filled cells.
 std::int64_t import_heights(const RasterSource& source, const ImportOptions& options,
-                            const HeightRule& rule, hf_format::HfWriter& output,
-                            TermProgress& progress) {
+                            HeightRule& rule, hf_format::HfWriter& output, TermProgress& progress) {
   const std::size_t grid = static_cast<std::size_t>(source.grid_size);
   const int strip_rows = rows_per_strip(source);
   std::vector<double> values(grid * strip_rows);
@@ -110,7 +58,8 @@ std::int64_t import_heights(const RasterSource& source, const ImportOptions& opt
     }
     for (int r = 0; r < rows; ++r) {
       int row = options.flip ? rows - 1 - r : r;
-      filled += convert_row(source, rule, values.data() + grid * row, grid, heights.data());
+      filled += convert_row(source, rule, values.data() + grid * row, grid, first_row + row,
+                            heights.data());
       hf_format::put_heights(output, heights.data(), grid);
     }
     show_progress(progress, static_cast<double>(strip + 1) / strip_count);
@@ -136,12 +85,28 @@ int show_text(const char* text, std::FILE* out, std::FILE* err) {
   return kStatusSuccess;
 }
 
-// Writes out what was converted before a failure. Returns the errno of a
-// write that fails then (reported after the first failure, whose status
-// stands), or 0.
-int flush_after_failure(hf_format::HfWriter& output) {
+// Rows placed out of order leave gaps until the last strip is written:
+// after a failure none of that stays, so that no file of the full length
+// is left behind.
+void discard_placed_rows(hf_format::HfWriter& output) {
+  output.used = 0;
+  errno = 0;
+  if (std::fflush(output.stream) != 0 || ftruncate(fileno(output.stream), output.start) != 0 ||
+      fseeko(output.stream, output.start, SEEK_SET) != 0) {
+    hf_format::fail_write(errno);
+  }
+}
+
+// Writes out what was converted in order before a failure, or takes back
+// rows placed out of order. Returns the errno of a write that fails then
+// (reported after the first failure, whose status stands), or 0.
+int end_output_after_failure(hf_format::HfWriter& output, bool rows_placed) {
   try {
-    hf_format::flush(output);
+    if (rows_placed) {
+      discard_placed_rows(output);
+    } else {
+      hf_format::flush(output);
+    }
   } catch (const hf_format::WriteFailure& failure) {
     return failure.error_number;
   }
@@ -161,10 +126,17 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
   if (!options.quiet && is_terminal(err)) {
     progress.stream = err;
   }
+  GdalMessages messages{options.raster, err, options.quiet, {}};
+  GdalMessageRoute route(messages);
   hf_format::HfWriter output = hf_format::make_hf_writer(out);
+  const bool rows_placed = options.flip && hf_format::can_move(output);
   try {
-    RasterSource source = open_raster(options);
+    RasterSource source = open_raster(options, messages);
     HeightRule rule = make_height_rule(options, source);
+    std::string applied = scale_offset_report(rule);
+    if (!applied.empty()) {
+      std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), applied.c_str());
+    }
     std::int64_t filled = import_heights(source, options, rule, output, progress);
     if (filled > 0) {
       std::fprintf(err, "hfimport: %s: %lld nodata %s filled with %s\n", options.raster.c_str(),
@@ -173,19 +145,20 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
     }
     return kStatusSuccess;
   } catch (const RasterFailure& failure) {
-    // Heights converted before a read failed stay written.
-    int write_error = flush_after_failure(output);
+    // Heights converted in order before a read failed stay written.
+    int write_error = end_output_after_failure(output, rows_placed);
     end_progress_line(progress);
     std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), failure.reason.c_str());
     if (write_error != 0) report_write_error(err, write_error);
     return kStatusFailure;
   } catch (const hf_format::WriteFailure& failure) {
+    if (rows_placed) end_output_after_failure(output, rows_placed);
     end_progress_line(progress);
     report_write_error(err, failure.error_number);
     return kStatusFailure;
   } catch (const std::bad_alloc&) {
     // As for a failed read: what was converted stays written.
-    int write_error = flush_after_failure(output);
+    int write_error = end_output_after_failure(output, rows_placed);
     end_progress_line(progress);
     std::fputs(kOutOfMemory, err);
     if (write_error != 0) report_write_error(err, write_error);
