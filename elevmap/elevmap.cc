@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -12,6 +11,7 @@
 #include "height_parse.h"
 #include "hf_writer.h"
 #include "line_reader.h"
+#include "run_ending.h"
 
 namespace {
 
@@ -21,10 +21,7 @@ constexpr const char* kHelpText =
 
 constexpr const char* kOutOfMemory = "elevmap: out of memory\n";
 
-// A view, so that the out-of-memory message needs no allocation.
-void put_message(std::FILE* err, std::string_view message) {
-  std::fwrite(message.data(), 1, message.size(), err);
-}
+using run_ending::put_message;
 
 // A read that failed ends the input with an error, never as if the input
 // had simply ended there.
@@ -33,9 +30,15 @@ int report_read_error(std::FILE* err, const LineReader& reader) {
   return kStatusFailure;
 }
 
-// The same text perror("write") would print.
-void report_write_error(std::FILE* err, int error_number) {
-  std::fprintf(err, "write: %s\n", std::strerror(error_number));
+// Writes out the heights queued so far; a failed write throws Fatal with
+// the text perror("write") would print.
+void flush_heights(hf_format::HfWriter& sink) {
+  try {
+    hf_format::flush(sink);
+  } catch (const hf_format::WriteFailure& failure) {
+    throw Fatal{std::string("write: ") + std::strerror(failure.error_number) + "\n",
+                kStatusFailure};
+  }
 }
 
 void report_format_error(std::FILE* err, std::int32_t line_number) {
@@ -81,10 +84,9 @@ int convert_heights(LineReader& reader, hf_format::HfWriter& sink, std::FILE* er
 int run_command_line(const std::vector<std::string>& args, InputSource in, std::FILE* out,
                      std::FILE* err) {
   if (!args.empty()) {
-    // Written before any switch to binary mode, as text.
-    std::fputs(kHelpText, out);
-    errno = 0;
-    if (std::fflush(out) != 0) report_write_error(err, errno);
+    // Written before any switch to binary mode, as text; a failed write is
+    // worded as perror("write") words it, like the height field's.
+    run_ending::put_own_text(out, err, "", kHelpText);
     return kStatusFailure;
   }
   if (in.fd >= 0) {
@@ -95,15 +97,18 @@ int run_command_line(const std::vector<std::string>& args, InputSource in, std::
   hf_format::HfWriter sink = hf_format::make_hf_writer(out);
   // Before a read that may wait for its writer, the heights converted so
   // far go out, so that the next program in a pipeline has them.
-  reader.before_wait = [&sink] { hf_format::flush(sink); };
+  reader.before_wait = [&sink] { flush_heights(sink); };
   try {
     int status = convert_heights(reader, sink, err);
     // Everything converted before a bad line stays in the output.
-    hf_format::flush(sink);
-    return status;
-  } catch (const hf_format::WriteFailure& failure) {
-    report_write_error(err, failure.error_number);
+    return run_ending::end_run<Fatal>(err, {"", status}, kOutOfMemory,
+                                      [&sink] { flush_heights(sink); });
+  } catch (const hf_format::WriteFailure& failure) {  // a write failed; it is not tried again
+    run_ending::put_write_failure(err, "", failure.error_number);
     return kStatusFailure;
+  } catch (const Fatal& failure) {  // the same, found by a flush
+    put_message(err, failure.message);
+    return failure.status;
   }
 }
 
@@ -113,20 +118,12 @@ int run_command_line(const std::vector<std::string>& args, InputSource in, std::
 // message; running out of it ends the run with one message of its own.
 int run_elevmap(const std::vector<std::string>& args, InputSource in, std::FILE* out,
                 std::FILE* err) {
-  try {
-    return run_command_line(args, in, out, err);
-  } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory,
+                                        [&] { return run_command_line(args, in, out, err); });
 }
 
 int elevmap_main(int argc, char** argv, InputSource in, std::FILE* out, std::FILE* err) {
-  try {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return run_elevmap(args, in, out, err);
-  } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory, [&] {
+    return run_elevmap(run_ending::arguments_after_name(argc, argv), in, out, err);
+  });
 }
