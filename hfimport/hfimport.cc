@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "gdal_messages.h"
 #include "heights.h"
@@ -13,6 +15,7 @@
 #include "options.h"
 #include "progress.h"
 #include "raster_input.h"
+#include "run_ending.h"
 #include "version.h"
 
 namespace hfimport {
@@ -72,22 +75,22 @@ std::int64_t import_heights(const RasterSource& source, const ImportOptions& opt
   return filled;
 }
 
-void report_write_error(std::FILE* err, int error_number) {
-  std::fprintf(err, "hfimport: write: %s\n", std::strerror(error_number));
-}
+// A failed write as the epilogue reports it: "hfimport: write: REASON",
+// in a buffer of its own so that no memory is taken for it.
+struct WriteFailureText {
+  std::string_view message;
+};
 
-int show_text(const char* text, std::FILE* out, std::FILE* err) {
-  std::fputs(text, out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    report_write_error(err, errno);
-    return kStatusFailure;
-  }
-  return kStatusSuccess;
+WriteFailureText write_failure_text(int error_number) {
+  static thread_local char text[256];
+  int length =
+      std::snprintf(text, sizeof text, "hfimport: write: %s\n", std::strerror(error_number));
+  return {std::string_view(text, std::min<std::size_t>(std::max(length, 0), sizeof text - 1))};
 }
 
 // Rows placed out of order leave gaps until the last strip is written:
-// after a failure none of that stays, so that no file of the full length
-// is left behind.
+// after a failure none of them stays, so that no file of the full length is
+// left behind.
 void discard_placed_rows(hf_format::HfWriter& output) {
   output.used = 0;
   errno = 0;
@@ -97,20 +100,20 @@ void discard_placed_rows(hf_format::HfWriter& output) {
   }
 }
 
-// Writes out what was converted in order before a failure, or takes back
-// rows placed out of order. Returns the errno of a write that fails then
-// (reported after the first failure, whose status stands), or 0.
-int end_output_after_failure(hf_format::HfWriter& output, bool rows_placed) {
-  try {
-    if (rows_placed) {
-      discard_placed_rows(output);
-    } else {
-      hf_format::flush(output);
-    }
-  } catch (const hf_format::WriteFailure& failure) {
-    return failure.error_number;
+// Converts the raster into `output`. Returns the number of filled cells;
+// throws RasterFailure, hf_format::WriteFailure or std::bad_alloc.
+std::int64_t convert_raster(const ImportOptions& options, GdalMessages& messages,
+                            hf_format::HfWriter& output, TermProgress& progress, std::FILE* err,
+                            float& fill_height) {
+  RasterSource source = open_raster(options, messages);
+  HeightRule rule = make_height_rule(options, source);
+  std::string applied = scale_offset_report(rule);
+  if (!applied.empty()) {
+    std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), applied.c_str());
   }
-  return 0;
+  std::int64_t filled = import_heights(source, options, rule, output, progress);
+  fill_height = rule.fill_height;
+  return filled;
 }
 
 int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) {
@@ -130,49 +133,53 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
   GdalMessageRoute route(messages);
   hf_format::HfWriter output = hf_format::make_hf_writer(out);
   const bool rows_placed = options.flip && hf_format::can_move(output);
+  // The catch blocks only say what failed first; the epilogue ends the run.
+  run_ending::Failure first;
+  bool write_failed = false;
   try {
-    RasterSource source = open_raster(options, messages);
-    HeightRule rule = make_height_rule(options, source);
-    std::string applied = scale_offset_report(rule);
-    if (!applied.empty()) {
-      std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), applied.c_str());
-    }
-    std::int64_t filled = import_heights(source, options, rule, output, progress);
+    float fill_height = 0;
+    std::int64_t filled = convert_raster(options, messages, output, progress, err, fill_height);
     if (filled > 0) {
       std::fprintf(err, "hfimport: %s: %lld nodata %s filled with %s\n", options.raster.c_str(),
                    static_cast<long long>(filled), filled == 1 ? "cell" : "cells",
-                   float_text(rule.fill_height).c_str());
+                   float_text(fill_height).c_str());
     }
-    return kStatusSuccess;
   } catch (const RasterFailure& failure) {
-    // Heights converted in order before a read failed stay written.
-    int write_error = end_output_after_failure(output, rows_placed);
     end_progress_line(progress);
     std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), failure.reason.c_str());
-    if (write_error != 0) report_write_error(err, write_error);
-    return kStatusFailure;
+    first.status = kStatusFailure;
   } catch (const hf_format::WriteFailure& failure) {
-    if (rows_placed) end_output_after_failure(output, rows_placed);
     end_progress_line(progress);
-    report_write_error(err, failure.error_number);
-    return kStatusFailure;
+    write_failed = true;
+    first = {write_failure_text(failure.error_number).message, kStatusFailure};
   } catch (const std::bad_alloc&) {
-    // As for a failed read: what was converted stays written.
-    int write_error = end_output_after_failure(output, rows_placed);
     end_progress_line(progress);
-    std::fputs(kOutOfMemory, err);
-    if (write_error != 0) report_write_error(err, write_error);
-    return kStatusFailure;
+    first = {kOutOfMemory, kStatusFailure};
   }
+  // What was converted in order stays written; rows placed out of order
+  // are taken back after a failure; a failed write is not tried again,
+  // except to take back placed rows.
+  return run_ending::end_run<WriteFailureText>(err, first, kOutOfMemory, [&] {
+    try {
+      if (first.status != kStatusSuccess && rows_placed) {
+        discard_placed_rows(output);
+      } else if (!write_failed) {
+        hf_format::flush(output);
+      }
+    } catch (const hf_format::WriteFailure& failure) {
+      if (!write_failed) throw write_failure_text(failure.error_number);
+    }
+  });
 }
 
 int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   Command command = parse_command_line(args);
   switch (command.kind) {
-    case CommandKind::help: return show_text(kHelpText, out, err);
+    case CommandKind::help: return run_ending::put_own_text(out, err, "hfimport: ", kHelpText);
     case CommandKind::version:
-      return show_text("hfimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT, out,
-                       err);
+      return run_ending::put_own_text(
+          out, err,
+          "hfimport: ", "hfimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT);
     case CommandKind::usage_error:
       std::fprintf(err, "hfimport: %s\n%s", command.problem.c_str(), kUsageLine);
       return kStatusUsage;
@@ -186,22 +193,14 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::
 // Memory that runs out outside the import (the command line, messages)
 // ends the run with the same message.
 int run_hfimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  try {
-    return run_command_line(args, out, err);
-  } catch (const std::bad_alloc&) {
-    std::fputs(kOutOfMemory, err);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory,
+                                        [&] { return run_command_line(args, out, err); });
 }
 
 int hfimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  try {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return run_hfimport(args, out, err);
-  } catch (const std::bad_alloc&) {
-    std::fputs(kOutOfMemory, err);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory, [&] {
+    return run_hfimport(run_ending::arguments_after_name(argc, argv), out, err);
+  });
 }
 
 }  // namespace hfimport

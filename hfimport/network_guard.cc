@@ -17,11 +17,22 @@ namespace {
 
 // GDAL's network file systems, streaming variants included. Any other
 // prefix whose handler says it is not local is guarded too.
-constexpr const char* kNetworkPrefixes[] = {
-    "/vsicurl/",   "/vsicurl_streaming/", "/vsis3/",     "/vsis3_streaming/",  "/vsigs/",
-    "/vsigs_streaming/", "/vsiaz/",       "/vsiaz_streaming/", "/vsiadls/", "/vsioss/",
-    "/vsioss_streaming/", "/vsiswift/",   "/vsiswift_streaming/", "/vsiwebhdfs/", "/vsihdfs/",
-    "/vsicurl?"};
+constexpr const char* kNetworkPrefixes[] = {"/vsicurl/",
+                                            "/vsicurl_streaming/",
+                                            "/vsis3/",
+                                            "/vsis3_streaming/",
+                                            "/vsigs/",
+                                            "/vsigs_streaming/",
+                                            "/vsiaz/",
+                                            "/vsiaz_streaming/",
+                                            "/vsiadls/",
+                                            "/vsioss/",
+                                            "/vsioss_streaming/",
+                                            "/vsiswift/",
+                                            "/vsiswift_streaming/",
+                                            "/vsiwebhdfs/",
+                                            "/vsihdfs/",
+                                            "/vsicurl?"};
 
 struct GuardState {
   std::mutex lock;
