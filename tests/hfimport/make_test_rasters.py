@@ -4,7 +4,7 @@
 Each raster is made here through GDAL's Python bindings (python3-gdal) from
 numbers given below, and the expected .hf bytes are computed here from the
 same numbers with struct, not by running hfimport. Rerun after changing a
-case:  /usr/bin/python3 hfimport/make_test_rasters.py (the system Python, where
+case:  /usr/bin/python3 tests/hfimport/make_test_rasters.py (the system Python, where
 python3-gdal installs)
 """
 import os
@@ -14,7 +14,7 @@ import sys
 from osgeo import gdal
 
 gdal.UseExceptions()
-CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "cases", "hfimport")
+CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cases", "hfimport")
 
 
 def f32(value):
