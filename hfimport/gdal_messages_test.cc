@@ -1,7 +1,10 @@
 // Which of GDAL's warnings end a run, and the file name GDAL repeats.
 #include "gdal_messages.h"
 
+#include <cpl_error.h>
 #include <gtest/gtest.h>
+
+#include "test_support.h"
 
 namespace hfimport {
 
@@ -18,6 +21,35 @@ TEST(GdalMessages, WarningsThatMeanCellsWereLostOrMadeUp) {
                                "Ignoring the georeferencing of a rotated raster",
                                "Value 2 of NODATA_value is out of range"}) {
     EXPECT_FALSE(means_cells_lost(harmless)) << harmless;
+  }
+}
+
+// A warning raised through GDAL while the route stands: shown unless
+// quiet, or kept when it means lost cells; errors are left to the calls.
+TEST(GdalMessages, RoutedWarnings) {
+  struct Row {
+    bool quiet;
+    const char* text;
+    const char* shown;
+    const char* kept;
+  };
+  const Row rows[] = {
+      {false, "dem.tif: odd georeferencing", "hfimport: dem.tif: warning: odd georeferencing\n",
+       ""},
+      {true, "dem.tif: odd georeferencing", "", ""},
+      {false, "Premature end of file", "", "Premature end of file"},
+      {true, "Premature end of file", "", "Premature end of file"},
+  };
+  for (const Row& row : rows) {
+    StreamHandle err = temporary_stream();
+    GdalMessages messages{"dem.tif", err.get(), row.quiet, {}};
+    {
+      GdalMessageRoute route(messages);
+      CPLError(CE_Warning, CPLE_AppDefined, "%s", row.text);
+      CPLError(CE_Failure, CPLE_AppDefined, "an error, reported by the call that fails");
+    }
+    EXPECT_EQ(read_stream(err.get()), row.shown) << row.text;
+    EXPECT_EQ(messages.cells_lost, row.kept) << row.text;
   }
 }
 
