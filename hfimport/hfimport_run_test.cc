@@ -7,11 +7,13 @@
 #include <arpa/inet.h>
 #include <cpl_string.h>
 #include <cpl_vsi.h>
+#include <fcntl.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -298,6 +300,39 @@ void make_sparse_raster(const std::string& path, int width, int height, const ch
 
 // Sizes far beyond any machine's memory, so that the refusals do not
 // depend on the machine; the raster's files stay small.
+// The program's status when run on `args` with both streams on /dev/null.
+int program_status(const std::vector<std::string>& args) {
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv = {const_cast<char*>(HFIMPORT_PROGRAM)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A driver that reaches the network through a library of its own (netCDF
+// through its DAP client) goes around GDAL's file systems: the program
+// itself may open no Internet socket unless the network is allowed.
+TEST(HfimportRun, TheProgramOpensNoInternetSocketUnlessAllowed) {
+  Listener listener = listen_on_loopback();
+  ASSERT_GT(listener.port, 0);
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  const std::string url = "http://127.0.0.1:" + std::to_string(listener.port) + "/dem.nc";
+  std::string vrt = scratch.write("dap.vrt", vrt_with_source("NETCDF:&quot;" + url + "&quot;:z"));
+  EXPECT_EQ(program_status({vrt}), 1);
+  EXPECT_FALSE(connected(listener));
+  close(listener.socket_fd);
+}
+
 TEST(HfimportRun, ReadsThatCannotFitAreRefusedBeforeGdalTries) {
   const std::string path = "/vsimem/hfimport_test_huge.tif";
   // One row of 4096 x 4096 tiles, 2^28 cells wide: 4 TiB a row of blocks.
