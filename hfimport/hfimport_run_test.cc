@@ -157,16 +157,21 @@ TEST(HfimportRun, LargeSquareRasterInStripsAndFlipped) {
   VSIUnlink(path.c_str());
 }
 
-TEST(HfimportRun, ReadFailureKeepsWhatWasConverted) {
-  const std::string whole = "/vsimem/hfimport_test_whole.tif";
-  const std::string cut = "/vsimem/hfimport_test_cut.tif";
+// A 600 x 600 GeoTIFF at `whole`, and at `cut` the first half of its file:
+// the header and the first rows' strips only.
+void make_cut_raster(const std::string& whole, const std::string& cut) {
   make_raster(whole, "GTiff", 600, 600, GDT_Float32, wave);
   vsi_l_offset length = 0;
   GByte* bytes = VSIGetMemFileBuffer(whole.c_str(), &length, FALSE);
-  // The first half of the file: the header and the first rows' strips only.
   VSILFILE* file = VSIFOpenL(cut.c_str(), "wb");
   ASSERT_EQ(VSIFWriteL(bytes, 1, length / 2, file), length / 2);
   VSIFCloseL(file);
+}
+
+TEST(HfimportRun, ReadFailureKeepsWhatWasConverted) {
+  const std::string whole = "/vsimem/hfimport_test_whole.tif";
+  const std::string cut = "/vsimem/hfimport_test_cut.tif";
+  make_cut_raster(whole, cut);
   RunResult result = run({cut});
   EXPECT_EQ(result.status, 1);
   // GDAL's message, without the file name it repeats.
@@ -185,12 +190,7 @@ TEST(HfimportRun, ReadFailureKeepsWhatWasConverted) {
 TEST(HfimportRun, FailedFlipLeavesNoFullLengthFile) {
   const std::string whole = "/vsimem/hfimport_test_flip_whole.tif";
   const std::string cut = "/vsimem/hfimport_test_flip_cut.tif";
-  make_raster(whole, "GTiff", 600, 600, GDT_Float32, wave);
-  vsi_l_offset length = 0;
-  GByte* bytes = VSIGetMemFileBuffer(whole.c_str(), &length, FALSE);
-  VSILFILE* file = VSIFOpenL(cut.c_str(), "wb");
-  ASSERT_EQ(VSIFWriteL(bytes, 1, length / 2, file), length / 2);
-  VSIFCloseL(file);
+  make_cut_raster(whole, cut);
   StreamHandle out = temporary_stream();
   std::fputs("kept", out.get());  // what was there before the run stays
   RunResult result = run_to({"--flip", cut}, out.get());
