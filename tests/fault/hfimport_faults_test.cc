@@ -109,7 +109,7 @@ TEST_P(HfimportFaults, EndsSoundly) {
     char fill[] = "--nodata-fill";
     char half[] = "0.5";
     char* argv[] = {program, fill, half, name.data(), nullptr};
-    return hfimport_main(4, argv, out, err);
+    return hfimport::hfimport_main(4, argv, out, err);
   };
   run_with_fault(run, FaultKind::allocation, 0);  // GDAL registers its drivers once
   WalkOptions options;
