@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -16,13 +15,6 @@
 #include "summary.h"
 
 namespace {
-
-// The shortest text that reads back as the same double.
-std::string exact_text(double value) {
-  char text[40];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
 
 std::string lower_case(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -133,8 +125,8 @@ ExportScaling export_grid(const std::string& hf_file, std::int32_t grid_size,
   // nearest integer; an even grid maps to 0.
   double high = range > 0 ? double{stats.highest} : stats.lowest + 1.0;
   translate(source.get(), file, driver,
-            {"-ot", sixteen ? "UInt16" : "Byte", "-scale", exact_text(stats.lowest),
-             exact_text(high), "0", std::to_string(scaling.top), "-a_scale",
-             exact_text(scaling.scale), "-a_offset", exact_text(scaling.offset)});
+            {"-ot", sixteen ? "UInt16" : "Byte", "-scale", double_text(stats.lowest),
+             double_text(high), "0", std::to_string(scaling.top), "-a_scale",
+             double_text(scaling.scale), "-a_offset", double_text(scaling.offset)});
   return scaling;
 }

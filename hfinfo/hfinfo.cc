@@ -54,7 +54,7 @@ hf_format::HfLayout read_layout(const std::string& file) {
 std::string scaling_text(const std::string& file, const ExportScaling& scaling) {
   return file + ": heights " + float_text(scaling.lowest) + " to " + float_text(scaling.highest) +
          " as 0 to " + std::to_string(scaling.top) + ": height = value x " +
-         std::to_string(scaling.scale) + " + " + std::to_string(scaling.offset) + "\n";
+         double_text(scaling.scale) + " + " + double_text(scaling.offset) + "\n";
 }
 
 // --preview and --export: only of a file whose length fits its grid.

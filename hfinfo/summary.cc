@@ -48,6 +48,12 @@ std::string float_text(float value) {
   return std::string(text, result.ptr);
 }
 
+std::string double_text(double value) {
+  char text[40];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
 std::int32_t whole_rows(const HfLayout& layout) {
   if (!layout.has_grid_size || layout.grid_size <= 0) return 0;
   std::uint64_t rows = layout.heights_held / static_cast<std::uint64_t>(layout.grid_size);
@@ -70,10 +76,14 @@ std::string summary_text(const std::string& file, const HfLayout& layout,
   text += "length: " + length_text(layout) + "\n";
   if (layout.has_grid_size && layout.grid_size > 0 && hf_fit(layout) == HfFit::too_short) {
     std::int32_t rows = whole_rows(layout);
-    text += "counted: " +
-            count_text(static_cast<std::uint64_t>(rows) * layout.grid_size, "height", "heights") +
-            ", the " + count_text(static_cast<std::uint64_t>(rows), "whole row", "whole rows") +
-            " the file holds\n";
+    text += rows == 0
+                ? std::string("counted: none, the file holds no whole row\n")
+                : "counted: " +
+                      count_text(static_cast<std::uint64_t>(rows) * layout.grid_size, "height",
+                                 "heights") +
+                      ", the " +
+                      count_text(static_cast<std::uint64_t>(rows), "whole row", "whole rows") +
+                      " the file holds\n";
   }
   if (stats == nullptr) return text;
   if (stats->finite > 0) {

@@ -19,5 +19,6 @@ std::string summary_text(const std::string& file, const hf_format::HfLayout& lay
 // "hfinfo: FILE: ..."; empty when it fits.
 std::string layout_problem(const hf_format::HfLayout& layout);
 
-// The shortest text that reads back as the same float.
+// The shortest texts that read back as the same float, the same double.
 std::string float_text(float value);
+std::string double_text(double value);
