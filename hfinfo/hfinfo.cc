@@ -3,37 +3,46 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "hf_raster.h"
 #include "hf_reader.h"
 #include "options.h"
 #include "picture.h"
+#include "run_ending.h"
 #include "summary.h"
 #include "version.h"
 
 namespace {
 
-constexpr const char* kOutOfMemory = "hfinfo: out of memory\n";
+constexpr std::string_view kOutOfMemory = "hfinfo: out of memory\n";
+constexpr std::string_view kWho = "hfinfo: ";
 
-void report_write_error(std::FILE* err, int error_number) {
-  std::fprintf(err, "hfinfo: write: %s\n", std::strerror(error_number));
-}
+using run_ending::put_message;
+
+// A failed write on standard output, with its message.
+struct WriteFailure {
+  std::string message;  // "hfinfo: write: REASON\n"
+};
 
 // Writes the whole text and flushes, so that a failure only seen at the end
-// is caught too. Returns the errno of a failed write, or 0.
-int put_text(const std::string& text, std::FILE* out) {
+// is caught too. Throws WriteFailure.
+void put_text(std::string_view text, std::FILE* out) {
   errno = 0;
   std::fwrite(text.data(), 1, text.size(), out);
-  if (std::fflush(out) != 0 || std::ferror(out)) return errno != 0 ? errno : EIO;
-  return 0;
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    int error = errno != 0 ? errno : EIO;
+    throw WriteFailure{std::string(kWho) + "write: " + std::strerror(error) + "\n"};
+  }
 }
 
-int show_text(const char* text, std::FILE* out, std::FILE* err) {
-  if (int error = put_text(text, out); error != 0) {
-    report_write_error(err, error);
-    return kStatusFailure;
-  }
-  return kStatusSuccess;
+// Writes `text` after the first failure `problem` (a complete message, or
+// empty), as every program of the project ends: a failed write is reported
+// after it, and the first failure's status stands.
+int end_with(std::string_view text, std::string_view problem, std::FILE* out, std::FILE* err) {
+  return run_ending::end_run<WriteFailure>(
+      err, {problem, problem.empty() ? kStatusSuccess : kStatusFailure}, kOutOfMemory,
+      [&] { put_text(text, out); });
 }
 
 // The header and length of the named file. Throws InfoFailure.
@@ -57,35 +66,42 @@ std::string scaling_text(const std::string& file, const ExportScaling& scaling) 
          double_text(scaling.scale) + " + " + double_text(scaling.offset) + "\n";
 }
 
-// --preview and --export: only of a file whose length fits its grid.
+std::string failure_message(const std::string& file, const std::string& reason) {
+  return std::string(kWho) + file + ": " + reason + "\n";
+}
+
+// --preview and --export: only of a file whose length fits its grid. What
+// an export says about its scaling is written also when the preview after
+// it fails.
 int write_pictures(const InfoOptions& options, const hf_format::HfLayout& layout, std::FILE* out,
                    std::FILE* err) {
   std::string problem = layout_problem(layout);
   if (problem.empty() && layout.grid_size == 0) problem = "the grid is empty";
   if (!problem.empty()) {
-    std::fprintf(err, "hfinfo: %s: %s; nothing written\n", options.hf_file.c_str(),
-                 problem.c_str());
+    put_message(err, failure_message(options.hf_file, problem + "; nothing written"));
     return kStatusFailure;
   }
   prepare_gdal();
   std::string notes;
-  if (!options.export_file.empty()) {
-    ExportScaling scaling =
-        export_grid(options.hf_file, layout.grid_size, options.export_file, options.format);
-    if (scaling.scaled) notes += scaling_text(options.export_file, scaling);
+  std::string failure;
+  try {
+    if (!options.export_file.empty()) {
+      ExportScaling scaling =
+          export_grid(options.hf_file, layout.grid_size, options.export_file, options.format);
+      if (scaling.scaled) notes += scaling_text(options.export_file, scaling);
+    }
+    if (!options.preview.empty()) {
+      std::int32_t width =
+          options.width > 0 ? options.width : default_preview_width(layout.grid_size);
+      write_preview(options.hf_file, layout.grid_size, options.preview, width);
+    }
+  } catch (const InfoFailure& stop) {
+    failure = failure_message(stop.file, stop.reason);
   }
-  if (!options.preview.empty()) {
-    std::int32_t width =
-        options.width > 0 ? options.width : default_preview_width(layout.grid_size);
-    write_preview(options.hf_file, layout.grid_size, options.preview, width);
-  }
-  if (int error = put_text(notes, out); error != 0) {
-    report_write_error(err, error);
-    return kStatusFailure;
-  }
-  return kStatusSuccess;
+  return end_with(notes, failure, out, err);
 }
 
+// The summary, and after it what is wrong with the file's length.
 int describe(const InfoOptions& options, const hf_format::HfLayout& layout, std::FILE* out,
              std::FILE* err) {
   HeightStats stats;
@@ -96,13 +112,9 @@ int describe(const InfoOptions& options, const hf_format::HfLayout& layout, std:
     stats = band_statistics(raster.get(), options.hf_file);
   }
   std::string text = summary_text(options.hf_file, layout, rows > 0 ? &stats : nullptr);
-  int write_error = put_text(text, out);
   std::string problem = layout_problem(layout);
-  if (!problem.empty()) {
-    std::fprintf(err, "hfinfo: %s: %s\n", options.hf_file.c_str(), problem.c_str());
-  }
-  if (write_error != 0) report_write_error(err, write_error);
-  return problem.empty() && write_error == 0 ? kStatusSuccess : kStatusFailure;
+  if (!problem.empty()) problem = failure_message(options.hf_file, problem);
+  return end_with(text, problem, out, err);
 }
 
 int inspect(const InfoOptions& options, std::FILE* out, std::FILE* err) {
@@ -113,7 +125,7 @@ int inspect(const InfoOptions& options, std::FILE* out, std::FILE* err) {
     }
     return describe(options, layout, out, err);
   } catch (const InfoFailure& failure) {
-    std::fprintf(err, "hfinfo: %s: %s\n", failure.file.c_str(), failure.reason.c_str());
+    put_message(err, failure_message(failure.file, failure.reason));
     return kStatusFailure;
   }
 }
@@ -121,12 +133,12 @@ int inspect(const InfoOptions& options, std::FILE* out, std::FILE* err) {
 int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   Command command = parse_command_line(args);
   switch (command.kind) {
-    case CommandKind::help: return show_text(kHelpText, out, err);
+    case CommandKind::help: return run_ending::put_own_text(out, err, kWho, kHelpText);
     case CommandKind::version:
-      return show_text("hfinfo " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT, out,
-                       err);
+      return run_ending::put_own_text(
+          out, err, kWho, "hfinfo " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT);
     case CommandKind::usage_error:
-      std::fprintf(err, "hfinfo: %s\n%s", command.problem.c_str(), kUsageLine);
+      put_message(err, std::string(kWho) + command.problem + "\n" + kUsageLine);
       return kStatusUsage;
     case CommandKind::info: break;
   }
@@ -135,21 +147,15 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::
 
 }  // namespace
 
+// Memory that runs out anywhere (GDAL's own shortages come as its messages)
+// ends the run with one message.
 int run_hfinfo(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  try {
-    return run_command_line(args, out, err);
-  } catch (const std::bad_alloc&) {
-    std::fputs(kOutOfMemory, err);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory,
+                                        [&] { return run_command_line(args, out, err); });
 }
 
 int hfinfo_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  try {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return run_hfinfo(args, out, err);
-  } catch (const std::bad_alloc&) {
-    std::fputs(kOutOfMemory, err);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory, [&] {
+    return run_hfinfo(run_ending::arguments_after_name(argc, argv), out, err);
+  });
 }
