@@ -9,9 +9,17 @@
 #include <filesystem>
 #include <vector>
 
-void prepare_gdal() {
+void prepare_gdal(std::int32_t grid_size) {
   if (GDALGetDriverCount() == 0) GDALAllRegister();
   CPLSetErrorHandler(CPLQuietErrorHandler);
+  // GDAL's block cache would otherwise keep up to 5 % of the machine's
+  // memory of rows already read (a whole grid of moderate size). A pass
+  // from top to bottom reuses nothing but the rows of the window at hand;
+  // a GDAL_CACHEMAX that the user set is left alone.
+  if (CPLGetConfigOption("GDAL_CACHEMAX", nullptr) == nullptr) {
+    std::int64_t rows = 8 * 4 * static_cast<std::int64_t>(std::max(grid_size, 0));
+    GDALSetCacheMax64(std::max<std::int64_t>(std::int64_t{16} << 20, rows));
+  }
 }
 
 std::string gdal_reason(const std::string& file, const char* fallback) {

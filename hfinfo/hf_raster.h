@@ -19,9 +19,10 @@ struct DatasetCloser {
 };
 using DatasetHandle = std::unique_ptr<void, DatasetCloser>;
 
-// Registers GDAL's drivers unless some already are, and keeps GDAL's
-// messages off the error stream (the last one is read back into a failure).
-void prepare_gdal();
+// Registers GDAL's drivers unless some already are, keeps GDAL's messages
+// off the error stream (the last one is read back into a failure), and
+// bounds GDAL's block cache to a few rows of the grid, at least 16 MiB.
+void prepare_gdal(std::int32_t grid_size);
 
 // The last GDAL error message, without a leading "FILE: " that only repeats
 // the file name; `fallback` when GDAL left none.

@@ -81,7 +81,7 @@ int write_pictures(const InfoOptions& options, const hf_format::HfLayout& layout
     put_message(err, failure_message(options.hf_file, problem + "; nothing written"));
     return kStatusFailure;
   }
-  prepare_gdal();
+  prepare_gdal(layout.grid_size);
   std::string notes;
   std::string failure;
   try {
@@ -107,7 +107,7 @@ int describe(const InfoOptions& options, const hf_format::HfLayout& layout, std:
   HeightStats stats;
   std::int32_t rows = whole_rows(layout);
   if (rows > 0) {
-    prepare_gdal();
+    prepare_gdal(layout.grid_size);
     DatasetHandle raster = open_hf_raster(options.hf_file, layout.grid_size, rows, false);
     stats = band_statistics(raster.get(), options.hf_file);
   }
