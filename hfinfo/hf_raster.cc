@@ -24,6 +24,7 @@ void prepare_gdal(std::int32_t grid_size) {
 
 std::string gdal_reason(const std::string& file, const char* fallback) {
   std::string message = CPLGetLastErrorMsg();
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
   if (message.empty()) return fallback;
   for (const std::string& repeated_name : {file + ": ", file + ", "}) {
     if (message.size() > repeated_name.size() &&

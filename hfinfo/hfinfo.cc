@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string_view>
 
@@ -80,6 +81,13 @@ int write_pictures(const InfoOptions& options, const hf_format::HfLayout& layout
   if (!problem.empty()) {
     put_message(err, failure_message(options.hf_file, problem + "; nothing written"));
     return kStatusFailure;
+  }
+  for (const std::string& output : {options.export_file, options.preview}) {
+    std::error_code ignored;
+    if (!output.empty() && std::filesystem::equivalent(output, options.hf_file, ignored)) {
+      put_message(err, failure_message(output, "is the .hf file itself; nothing written"));
+      return kStatusFailure;
+    }
   }
   prepare_gdal(layout.grid_size);
   std::string notes;

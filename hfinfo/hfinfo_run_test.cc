@@ -151,6 +151,17 @@ TEST(Hfinfo, FilesThatCannotBeRead) {
   EXPECT_EQ(device.status, kStatusFailure);
 }
 
+// The file's name goes into GDAL's raster description as XML text.
+TEST(Hfinfo, NamesThatXmlWouldTakeApart) {
+  ScratchDirectory scratch;
+  std::string file = scratch.write("a&b <c> \"d\" 'e'.hf", hf_bytes(1, {3}));
+  ASSERT_FALSE(file.empty());
+  RunResult result = run({file});
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("\nhighest: 3\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.status, kStatusSuccess);
+}
+
 TEST(Hfinfo, AFailedWriteIsReportedAfterTheLengthProblem) {
   ScratchDirectory scratch;
   std::string file = scratch.write("a.hf", hf_bytes(2, {1}));
@@ -494,6 +505,19 @@ INSTANTIATE_TEST_SUITE_P(
                     hf_bytes(1, {1}),
                     {"--export", "{O}.tif", "--format", "NoSuchDriver", "{F}"},
                     "hfinfo: {O}.tif: GDAL has no driver named NoSuchDriver that writes rasters\n"},
+        RefusalCase{"export_over_the_file_itself",
+                    hf_bytes(1, {1}),
+                    {"--export", "{F}", "--format", "GTiff", "{F}"},
+                    "hfinfo: {F}: is the .hf file itself; nothing written\n"},
+        RefusalCase{"preview_over_the_file_itself",
+                    hf_bytes(1, {1}),
+                    {"--preview", "{F}", "{F}"},
+                    "hfinfo: {F}: is the .hf file itself; nothing written\n"},
+        RefusalCase{"preview_into_a_missing_folder",
+                    hf_bytes(1, {1}),
+                    {"--preview", "{O}/p.png", "{F}"},
+                    "hfinfo: {O}/p.png: Unable to create png file {O}/p.png: No such file or "
+                    "directory\n"},
         RefusalCase{"vrt",
                     hf_bytes(1, {1}),
                     {"--export", "{O}.vrt", "{F}"},
