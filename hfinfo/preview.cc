@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -21,15 +19,36 @@
 namespace {
 
 // Lowland green through ochre and brown to snow, from the lowest height
-// (0 %) to the highest (100 %); NaN cells black.
-constexpr const char* kRamp[] = {"0 44 102 60", "0.25 118 160 82", "0.5 214 196 120",
-                                 "0.75 150 104 64", "1 248 248 244"};
+// (share 0) to the highest (share 1).
+struct RampStop {
+  double share;
+  const char* colour;  // red green blue, 0 to 255
+};
+constexpr RampStop kRamp[] = {{0, "44 102 60"},
+                              {0.25, "118 160 82"},
+                              {0.5, "214 196 120"},
+                              {0.75, "150 104 64"},
+                              {1, "248 248 244"}};
 
-std::string number_text(double value) { return std::to_string(value); }
-
-struct MemoryFile {
-  std::string name;
-  ~MemoryFile() { VSIUnlink(name.c_str()); }
+// The colour table of GDAL's colour relief, in GDAL's in-memory file
+// system for as long as it lives; NaN cells (nodata) black.
+struct ColourRamp {
+  std::string name = "/vsimem/hfinfo_colour_ramp.txt";
+  ColourRamp(double lowest, double range) {
+    std::string text;
+    for (const RampStop& stop : kRamp) {
+      text += double_text(lowest + stop.share * range) + " " + stop.colour + "\n";
+    }
+    text += "nv 0 0 0\n";
+    VSILFILE* file = VSIFOpenL(name.c_str(), "wb");
+    if (file == nullptr) throw std::bad_alloc();  // an in-memory file fails only for memory
+    bool written = VSIFWriteL(text.data(), 1, text.size(), file) == text.size();
+    VSIFCloseL(file);
+    if (!written) throw std::bad_alloc();
+  }
+  ~ColourRamp() { VSIUnlink(name.c_str()); }
+  ColourRamp(const ColourRamp&) = delete;
+  ColourRamp& operator=(const ColourRamp&) = delete;
 };
 
 // The source resampled by GDAL to side x side floats in memory.
@@ -166,21 +185,9 @@ void write_preview(const std::string& hf_file, std::int32_t grid_size, const std
   // that a gentle hill and a mountain range both show their shape.
   double z_factor = range > 0 ? 0.5 * width / range : 1;
   DatasetHandle shade = terrain_tool(grid.get(), "hillshade", nullptr,
-                                     {"-z", number_text(z_factor), "-compute_edges"}, hf_file);
+                                     {"-z", double_text(z_factor), "-compute_edges"}, hf_file);
 
-  MemoryFile ramp{"/vsimem/hfinfo_ramp_" + std::to_string(reinterpret_cast<std::uintptr_t>(&ramp)) +
-                  ".txt"};
-  std::string ramp_text;
-  for (const char* entry : kRamp) {
-    double share = std::atof(entry);
-    const char* colour = std::strchr(entry, ' ');
-    ramp_text += number_text(stats.lowest + share * range) + colour + "\n";
-  }
-  ramp_text += "nv 0 0 0\n";
-  VSILFILE* ramp_file = VSIFOpenL(ramp.name.c_str(), "wb");
-  if (ramp_file == nullptr) throw std::bad_alloc();
-  VSIFWriteL(ramp_text.data(), 1, ramp_text.size(), ramp_file);
-  VSIFCloseL(ramp_file);
+  ColourRamp ramp(stats.lowest, range);
   DatasetHandle colour = terrain_tool(grid.get(), "color-relief", ramp.name.c_str(), {}, hf_file);
   grid.reset();
 
