@@ -4,7 +4,7 @@
 // grid size for an allocation: the header and the file's length are
 // compared as numbers, and heights are read into the caller's buffer.
 //
-// A failed open, stat, read or seek throws HfReadError with errno as the
+// A failed open, stat, read or seek throws ReadFailure with errno as the
 // call left it; each program turns it into its own message.
 #pragma once
 
@@ -22,8 +22,8 @@ namespace hf_format {
 inline constexpr std::uint64_t kGridSizeBytes = 4;
 inline constexpr std::uint64_t kHeightBytes = 4;
 
-struct HfReadError {
-  int error_number;
+struct ReadFailure {
+  int error_number;  // errno as the failed call left it
 };
 
 // What the header says against what the file's length holds.
@@ -102,16 +102,16 @@ struct HfReader {
 
 // Reads the grid size of a regular file opened for reading in binary mode
 // and takes its length. A stream that is not a regular file (a pipe, a
-// directory) has no length to compare: it throws HfReadError with ESPIPE or
+// directory) has no length to compare: it throws ReadFailure with ESPIPE or
 // EISDIR.
 inline HfReader open_hf(std::FILE* stream) {
   struct stat status;
-  if (fstat(fileno(stream), &status) != 0) throw HfReadError{errno};
-  if (S_ISDIR(status.st_mode)) throw HfReadError{EISDIR};
-  if (!S_ISREG(status.st_mode)) throw HfReadError{ESPIPE};
+  if (fstat(fileno(stream), &status) != 0) throw ReadFailure{errno};
+  if (S_ISDIR(status.st_mode)) throw ReadFailure{EISDIR};
+  if (!S_ISREG(status.st_mode)) throw ReadFailure{ESPIPE};
   unsigned char header[kGridSizeBytes] = {};
   std::size_t got = std::fread(header, 1, sizeof header, stream);
-  if (got < sizeof header && std::ferror(stream)) throw HfReadError{errno != 0 ? errno : EIO};
+  if (got < sizeof header && std::ferror(stream)) throw ReadFailure{errno != 0 ? errno : EIO};
   // A file that shrank since fstat is as long as what could be read.
   bool whole = got == sizeof header;
   HfReader reader;
@@ -122,7 +122,7 @@ inline HfReader open_hf(std::FILE* stream) {
 }
 
 // Reads up to `count` heights into `heights` and returns how many it read:
-// fewer only at the end of the file. Throws HfReadError.
+// fewer only at the end of the file. Throws ReadFailure.
 inline std::size_t read_heights(HfReader& reader, float* heights, std::size_t count) {
   constexpr std::size_t kChunk = 4096;
   unsigned char bytes[kChunk * kHeightBytes];
@@ -133,7 +133,7 @@ inline std::size_t read_heights(HfReader& reader, float* heights, std::size_t co
     decode_heights(bytes, got, heights + done);
     done += got;
     if (got < want) {
-      if (std::ferror(reader.stream)) throw HfReadError{errno != 0 ? errno : EIO};
+      if (std::ferror(reader.stream)) throw ReadFailure{errno != 0 ? errno : EIO};
       break;
     }
   }

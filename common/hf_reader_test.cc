@@ -125,7 +125,7 @@ TEST(HfReader, ReadsWhatTheFileHoldsAndNoMore) {
 int open_error(std::FILE* stream) {
   try {
     hf_format::open_hf(stream);
-  } catch (const hf_format::HfReadError& failure) {
+  } catch (const hf_format::ReadFailure& failure) {
     return failure.error_number;
   }
   return 0;

@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "binary_mode.h"
+#include "fatal.h"
 #include "height_parse.h"
+#include "hf_writer.h"
 #include "line_reader.h"
-#include "output_sink.h"
 #include "run_ending.h"
 
 namespace {
@@ -29,13 +30,24 @@ int report_read_error(std::FILE* err, const LineReader& reader) {
   return kStatusFailure;
 }
 
+// Writes out the heights queued so far; a failed write throws Fatal with
+// the text perror("write") would print.
+void flush_heights(hf_format::HfWriter& sink) {
+  try {
+    hf_format::flush(sink);
+  } catch (const hf_format::WriteFailure& failure) {
+    throw Fatal{std::string("write: ") + std::strerror(failure.error_number) + "\n",
+                kStatusFailure};
+  }
+}
+
 void report_format_error(std::FILE* err, std::int32_t line_number) {
   std::fprintf(err, "format error line %d\n", static_cast<int>(line_number));
 }
 
 // Converts every line and queues its item. Returns the exit status; a
-// failed write throws Fatal.
-int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
+// failed write throws hf_format::WriteFailure.
+int convert_heights(LineReader& reader, hf_format::HfWriter& sink, std::FILE* err) {
   std::string_view line;
   if (!next_line_piece(reader, line)) {
     if (reader.read_errno != 0) {
@@ -49,7 +61,7 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
     report_format_error(err, 1);
     return kStatusFailure;
   }
-  put_int32(sink, grid_size);
+  hf_format::put_grid_size(sink, grid_size);
 
   // The line number is a 32-bit counter; past 2^31 lines it wraps around
   // as such a counter does, instead of being undefined.
@@ -61,7 +73,7 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
       report_format_error(err, static_cast<std::int32_t>(line_number));
       return kStatusFailure;
     }
-    put_float32(sink, height);
+    hf_format::put_float32(sink, height);
   }
   if (reader.read_errno != 0) {
     return report_read_error(err, reader);
@@ -82,16 +94,19 @@ int run_command_line(const std::vector<std::string>& args, InputSource in, std::
   }
   set_binary_mode(out);
   LineReader reader = make_line_reader(in);
-  OutputSink sink = make_output_sink(out);
+  hf_format::HfWriter sink = hf_format::make_hf_writer(out);
   // Before a read that may wait for its writer, the heights converted so
   // far go out, so that the next program in a pipeline has them.
-  reader.before_wait = [&sink] { flush_output(sink); };
+  reader.before_wait = [&sink] { flush_heights(sink); };
   try {
     int status = convert_heights(reader, sink, err);
     // Everything converted before a bad line stays in the output.
     return run_ending::end_run<Fatal>(err, {"", status}, kOutOfMemory,
-                                      [&sink] { flush_output(sink); });
-  } catch (const Fatal& failure) {  // a write failed; it is not tried again
+                                      [&sink] { flush_heights(sink); });
+  } catch (const hf_format::WriteFailure& failure) {  // a write failed; it is not tried again
+    run_ending::put_write_failure(err, "", failure.error_number);
+    return kStatusFailure;
+  } catch (const Fatal& failure) {  // the same, found by a flush
     put_message(err, failure.message);
     return failure.status;
   }

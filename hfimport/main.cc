@@ -3,4 +3,4 @@
 
 #include "hfimport.h"
 
-int main(int argc, char** argv) { return hfimport_main(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) { return hfimport::hfimport_main(argc, argv, stdout, stderr); }

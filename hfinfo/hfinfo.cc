@@ -54,7 +54,7 @@ hf_format::HfLayout read_layout(const std::string& file) {
     hf_format::HfReader reader = hf_format::open_hf(stream);
     std::fclose(stream);
     return reader.layout;
-  } catch (const hf_format::HfReadError& failure) {
+  } catch (const hf_format::ReadFailure& failure) {
     std::fclose(stream);
     if (failure.error_number == ESPIPE) throw InfoFailure{file, "not a regular file"};
     throw InfoFailure{file, std::strerror(failure.error_number)};

@@ -1,8 +1,8 @@
 #!/bin/sh
 # A grid exported by hfinfo and read back by hfimport is the same .hf file:
 # byte for byte through a float32 GeoTIFF and an ESRI ASCII grid; through a
-# 16-bit PNG with the scale and offset that hfinfo prints, byte for byte
-# for heights that 65535 steps hold exactly.
+# 16-bit PNG with the scale and offset that hfinfo prints (and stores as the
+# band's), byte for byte for heights that 65535 steps hold exactly.
 #   round_trip_test.sh HFINFO HFIMPORT ELEVMAP
 set -eu
 hfinfo=$1
@@ -45,4 +45,8 @@ offset=$(sed 's/.* x \([^ ]*\) + \(.*\)/\2/' "$work/out")
 "$hfimport" --quiet --scale "$scale" --offset "$offset" "$work/steps.png" > "$work/back.hf" ||
   fail "hfimport of .png failed"
 cmp "$work/steps.hf" "$work/back.hf" || fail "the .hf file differs after .png"
+# The same scale and offset stored as the band's, beside the PNG.
+"$hfimport" --quiet "$work/steps.png" > "$work/back.hf" 2> "$work/err" ||
+  fail "hfimport of .png without --scale failed"
+cmp "$work/steps.hf" "$work/back.hf" || fail "the .hf file differs after .png without --scale"
 echo "round trip: .tif, .asc and .png give back the same bytes"

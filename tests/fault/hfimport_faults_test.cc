@@ -100,7 +100,7 @@ TEST(Faults, OneRasterOfEachKind) {
       char fill[] = "--nodata-fill";
       char half[] = "0.5";
       char* argv[] = {program, fill, half, name.data(), nullptr};
-      return hfimport_main(4, argv, out, err);
+      return hfimport::hfimport_main(4, argv, out, err);
     };
     run_with_fault(run, FaultKind::allocation, 0);  // GDAL registers its drivers once
     expect_sound_under_every_fault(std::string("hfimport ") + raster, run, endings, 0);
