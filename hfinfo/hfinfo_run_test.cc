@@ -132,4 +132,12 @@ TEST(Hfinfo, AFailedWriteIsReportedAfterTheLengthProblem) {
   EXPECT_EQ(run_hfinfo({"--help"}, full.get(), err.get()), kStatusFailure);
   EXPECT_EQ(read_stream(err.get()), "hfinfo: write: No space left on device\n");
 }
+TEST(Hfinfo, VersionNamesTheProgramAndLicence) {
+  RunResult result = run({"--version"});
+  EXPECT_EQ(result.out.rfind("hfinfo ", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("MIT"), std::string::npos);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, kStatusSuccess);
+}
+
 }  // namespace
