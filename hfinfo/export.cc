@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -87,9 +88,8 @@ ExportScaling export_grid(const std::string& hf_file, std::int32_t grid_size,
                           const std::string& file, const std::string& format) {
   GDALDriverH driver = choose_driver(file, format);
   if (std::string_view(GDALGetDriverShortName(driver)) == "VRT") {
-    throw InfoFailure{file, "a VRT would only describe " + hf_file +
-                                "; choose a format that holds "
-                                "the heights"};
+    throw InfoFailure{
+        file, "a VRT would only describe " + hf_file + "; choose a format that holds the heights"};
   }
   const char* types = GDALGetMetadataItem(driver, GDAL_DMD_CREATIONDATATYPES, nullptr);
   DatasetHandle source = open_hf_raster(hf_file, grid_size, grid_size, false);
@@ -111,7 +111,8 @@ ExportScaling export_grid(const std::string& hf_file, std::int32_t grid_size,
   std::uint64_t non_finite = stats.count - stats.finite;
   if (non_finite > 0) {
     throw InfoFailure{file, std::to_string(non_finite) +
-                                " heights are not finite and cannot be scaled to integers; "
+                                (non_finite == 1 ? " height is" : " heights are") +
+                                " not finite and cannot be scaled to integers; "
                                 "export to a float32 format such as GeoTIFF (.tif)"};
   }
   scaling.scaled = true;
@@ -121,9 +122,10 @@ ExportScaling export_grid(const std::string& hf_file, std::int32_t grid_size,
   double range = double{stats.highest} - stats.lowest;
   scaling.offset = stats.lowest;
   scaling.scale = range > 0 ? range / scaling.top : 1;
-  // GDAL maps lowest..highest linearly onto 0..top and rounds to the
-  // nearest integer; an even grid maps to 0.
-  double high = range > 0 ? double{stats.highest} : stats.lowest + 1.0;
+  // GDAL maps lowest..high linearly onto 0..top and rounds to the nearest
+  // integer. A grid of one height maps to 0 (high only has to differ).
+  double high = range > 0 ? double{stats.highest}
+                          : stats.lowest + std::max(1.0, std::abs(double{stats.lowest}));
   translate(source.get(), file, driver,
             {"-ot", sixteen ? "UInt16" : "Byte", "-scale", double_text(stats.lowest),
              double_text(high), "0", std::to_string(scaling.top), "-a_scale",

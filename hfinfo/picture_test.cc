@@ -258,16 +258,22 @@ INSTANTIATE_TEST_SUITE_P(Formats, ScaledExportTest,
                            return std::string(info.param.name);
                          });
 
+// A grid of one height, small or far beyond 1, maps to zeros with scale 1.
 TEST(Export, AnEvenGridMapsToZero) {
-  ScratchDirectory scratch;
-  std::string file = scratch.write("a.hf", hf_bytes(2, {7, 7, 7, 7}));
-  std::string out = scratch.path() + "/a.png";
-  RunResult result = run({"--export", out, file});
-  EXPECT_EQ(result.out, out + ": heights 7 to 7 as 0 to 65535: height = value x 1 + 7\n");
-  ASSERT_EQ(result.status, kStatusSuccess);
-  DatasetHandle raster = open_written(out);
-  ASSERT_TRUE(raster);
-  EXPECT_EQ(band_values(raster.get(), 1), std::vector<double>(4, 0));
+  for (float height : {7.0f, -2.5e30f}) {
+    ScratchDirectory scratch;
+    std::string file = scratch.write("a.hf", hf_bytes(2, {height, height, height, height}));
+    std::string out = scratch.path() + "/a.png";
+    RunResult result = run({"--export", out, file});
+    char digits[32];
+    std::string text(digits, std::to_chars(digits, digits + sizeof digits, height).ptr);
+    EXPECT_EQ(result.out, out + ": heights " + text + " to " + text +
+                              " as 0 to 65535: height = value x 1 + " + shortest(height) + "\n");
+    ASSERT_EQ(result.status, kStatusSuccess);
+    DatasetHandle raster = open_written(out);
+    ASSERT_TRUE(raster);
+    EXPECT_EQ(band_values(raster.get(), 1), std::vector<double>(4, 0));
+  }
 }
 
 TEST(Export, AFormatIsChosenByName) {
@@ -331,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"non_finite_into_integers",
                     hf_bytes(1, {kNaN}),
                     {"--export", "{O}.png", "{F}"},
-                    "hfinfo: {O}.png: 1 heights are not finite and cannot be scaled to integers; "
+                    "hfinfo: {O}.png: 1 height is not finite and cannot be scaled to integers; "
                     "export to a float32 format such as GeoTIFF (.tif)\n"},
         RefusalCase{"unknown_extension",
                     hf_bytes(1, {1}),
