@@ -93,10 +93,13 @@ struct Failure {
   int status = kStatusSuccess;
 };
 
-// The message of a failed write, for failures that carry it as `message`.
+// Reports a failed write whose failure carries its complete message as
+// `message`. A failure of another shape (one that carries only errno, say)
+// gets a put_failure of its own beside its type, found there by the call
+// in end_run.
 template <typename WriteFailure>
-std::string_view message_of(const WriteFailure& failure) {
-  return failure.message;
+void put_failure(std::FILE* err, const WriteFailure& failure) {
+  put_message(err, failure.message);
 }
 
 // The epilogue. `flush_converted` writes out what was converted, also after
@@ -113,7 +116,7 @@ int end_run(std::FILE* err, const Failure& first, std::string_view out_of_memory
     flush_converted();
   } catch (const WriteFailure& failure) {
     put_message(err, first.message);
-    put_message(err, message_of(failure));
+    put_failure(err, failure);
     return first.status != kStatusSuccess ? first.status : kStatusFailure;
   } catch (const std::bad_alloc&) {
     if (first.message != out_of_memory) late = out_of_memory;

@@ -133,4 +133,23 @@ INSTANTIATE_TEST_SUITE_P(
                    1}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
+// A write failure that carries only its errno reports through its own
+// put_failure.
+struct WriteFailedWithErrno {
+  int error_number;
+};
+
+void put_failure(std::FILE* err, const WriteFailedWithErrno& failure) {
+  run_ending::put_write_failure(err, "prog: ", failure.error_number);
+}
+
+TEST(RunEnding, AFailureOfAnotherShapeReportsItself) {
+  StreamHandle err = temporary_stream();
+  ASSERT_TRUE(err);
+  int status = run_ending::end_run<WriteFailedWithErrno>(
+      err.get(), {kOutOfMemory, 1}, kOutOfMemory, [] { throw WriteFailedWithErrno{ENOSPC}; });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(read_stream(err.get()), kOutOfMemory + full_disk_message());
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
-// hfinfo under every single fault: the summary of a small .hf file, and its
-// export to a 16-bit PNG (which prints the scaling on standard output). The
-// .hf file is opened with fopen (FaultKind::open); GDAL reads its heights
+// hfinfo under every fault: the summary of a small .hf file, and its export
+// to a 16-bit PNG (which prints the scaling on standard output). The .hf
+// file is opened with fopen (FaultKind::open); GDAL reads its heights
 // through its own file access, which the faults do not reach.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "fault_walk.h"
 #include "hfinfo.h"
-#include "test_support.h"
+#include "walk_inputs.h"
 
 namespace {
 
@@ -30,20 +30,32 @@ std::string hill_bytes() {
   return bytes;
 }
 
-void expect_sound(const std::string& name, std::vector<std::string> args) {
-  const std::string& file = args.back();
-  FailureEndings endings;
+struct Run {
+  const char* name;
+  bool export_png;  // else the summary
+};
+
+class HfinfoFaults : public testing::TestWithParam<Run> {};
+
+TEST_P(HfinfoFaults, EndsSoundly) {
+  ScratchDirectory scratch;
+  std::string file = scratch.write("hill.hf", hill_bytes());
+  ASSERT_NE(file, "");
+  std::vector<std::string> args = {file};
+  if (GetParam().export_png) args.insert(args.begin(), {"--export", scratch.path() + "/hill.png"});
+
   // GDAL reports some of its own failures itself, in its words.
   std::vector<FailureEnding> gdal_reports = {{1, "hfinfo: " + file + ": ", true}};
-  if (args.size() > 1) gdal_reports.push_back({1, "hfinfo: " + args[1] + ": ", true});
-  endings[static_cast<std::size_t>(FaultKind::allocation)] = gdal_reports;
-  endings[static_cast<std::size_t>(FaultKind::allocation)].push_back(
-      {1, "hfinfo: out of memory\n"});
-  endings[static_cast<std::size_t>(FaultKind::open)] = gdal_reports;
-  endings[static_cast<std::size_t>(FaultKind::open)].push_back(
-      {1, "hfinfo: " + file + ": " + std::strerror(ENOMEM) + "\n"});
-  endings[static_cast<std::size_t>(FaultKind::write)] = {
-      {1, std::string("hfinfo: write: ") + std::strerror(ENOSPC) + "\n"}};
+  if (GetParam().export_png) gdal_reports.push_back({1, "hfinfo: " + args[1] + ": ", true});
+  FailureEndings endings{
+      .allocation = gdal_reports,
+      .open = gdal_reports,
+      .read = {},
+      .write = {{1, std::string("hfinfo: write: ") + std::strerror(ENOSPC) + "\n"}},
+  };
+  endings.allocation.push_back({1, "hfinfo: out of memory\n"});
+  endings.open.push_back({1, "hfinfo: " + file + ": " + std::strerror(ENOMEM) + "\n"});
+
   // The command line is made before the runs: its allocations are not hfinfo's.
   std::string program = "hfinfo";
   std::vector<char*> argv = {program.data()};
@@ -53,22 +65,13 @@ void expect_sound(const std::string& name, std::vector<std::string> args) {
     return hfinfo_main(static_cast<int>(argv.size() - 1), argv.data(), out, err);
   };
   run_with_fault(run, FaultKind::allocation, 0);  // GDAL registers its drivers once
-  expect_sound_under_every_fault(name, run, endings, 0,
-                                 {FaultKind::allocation, FaultKind::open, FaultKind::write});
+  WalkOptions options;
+  options.seen = {.allocation = true, .open = true, .read = false, .write = true};
+  expect_sound_under_every_fault("hfinfo " + std::string(GetParam().name), run, endings, options);
 }
 
-TEST(Faults, Summary) {
-  ScratchDirectory scratch;
-  std::string file = scratch.write("hill.hf", hill_bytes());
-  ASSERT_NE(file, "");
-  expect_sound("hfinfo summary", {file});
-}
-
-TEST(Faults, ExportToSixteenBits) {
-  ScratchDirectory scratch;
-  std::string file = scratch.write("hill.hf", hill_bytes());
-  ASSERT_NE(file, "");
-  expect_sound("hfinfo export", {"--export", scratch.path() + "/hill.png", file});
-}
+INSTANTIATE_TEST_SUITE_P(Inputs, HfinfoFaults,
+                         testing::Values(Run{"Summary", false}, Run{"ExportToSixteenBits", true}),
+                         NamedByInput());
 
 }  // namespace
