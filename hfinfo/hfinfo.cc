@@ -21,20 +21,22 @@ constexpr std::string_view kWho = "hfinfo: ";
 
 using run_ending::put_message;
 
-// A failed write on standard output, with its message.
+// A failed write on standard output.
 struct WriteFailure {
-  std::string message;  // "hfinfo: write: REASON\n"
+  int error_number;
 };
+
+// How end_run reports it: "hfinfo: write: REASON", taking no memory.
+void put_failure(std::FILE* err, const WriteFailure& failure) {
+  run_ending::put_write_failure(err, kWho, failure.error_number);
+}
 
 // Writes the whole text and flushes, so that a failure only seen at the end
 // is caught too. Throws WriteFailure.
 void put_text(std::string_view text, std::FILE* out) {
   errno = 0;
   std::fwrite(text.data(), 1, text.size(), out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    int error = errno != 0 ? errno : EIO;
-    throw WriteFailure{std::string(kWho) + "write: " + std::strerror(error) + "\n"};
-  }
+  if (std::fflush(out) != 0 || std::ferror(out)) throw WriteFailure{errno != 0 ? errno : EIO};
 }
 
 // Writes `text` after the first failure `problem` (a complete message, or
