@@ -1,6 +1,7 @@
 # Debian packages built by CPack, one per install component:
 #   converters -> scene-converters (facetor, scenelift, elevmap, hf(5))
-#   importers  -> scene-importers  (only when some target installs into it)
+#   importers  -> scene-importers  (meshimport, hfimport, hfinfo; only when
+#                 some target installs into it)
 # Each package carries its copyright file and a compressed changelog.Debian;
 # packaging/compress_docs.cmake gzips those and the manual pages in the
 # staging tree, so install rules stay plain install(FILES).
@@ -68,6 +69,8 @@ meshimport reads a mesh as OBJ, PLY, STL, OFF, glTF and the other formats the
 Assimp library reads, and writes scene text in the older syntax, as facetor
 does. hfimport reads an elevation raster (GeoTIFF, PNG, ESRI ASCII grid, SRTM
 and the other formats GDAL reads) and writes a binary .hf height field, as
-elevmap does.")
+elevmap does. hfinfo checks a .hf height field against its header, describes
+its heights, draws a shaded-relief preview and exports the grid in the
+raster formats GDAL writes.")
 
 include(CPack)

@@ -20,6 +20,12 @@ echo "scenelift: examples/room.old -> $out/room.scene ($(wc -l < "$out/room.scen
 "$build/bin/elevmap" < "$here/hill.txt" > "$out/hills.hf"
 echo "elevmap:   examples/hill.txt -> $out/hills.hf ($(wc -c < "$out/hills.hf") bytes, $(($(wc -l < "$here/hill.txt") - 1)) heights)"
 
+# The example hill seen from above: a shaded-relief picture of hills.hf.
+if [ -x "$build/bin/hfinfo" ]; then
+  "$build/bin/hfinfo" --preview "$out/hills.png" "$out/hills.hf"
+  echo "hfinfo:    $out/hills.hf -> $out/hills.png (shaded relief, 256 x 256)"
+fi
+
 # A 16-bit PNG height map through GDAL, when the importer was built.
 if [ -x "$build/bin/hfimport" ]; then
   "$build/bin/hfimport" --quiet --scale 0.001 "$here/hill.png" > "$out/hill.hf"

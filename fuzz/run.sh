@@ -69,6 +69,22 @@ hfimport_seeds() {
 }
 run_target fuzz_hfimport "$(hfimport_seeds)"
 
+# hfinfo's seeds: a 2 x 2 grid (heights 0, 1, 2.5, -1) behind each of the
+# four bytes that choose summary, preview, GeoTIFF and PNG export, and a
+# truncated one (see hfinfo/fuzz_hfinfo.cc).
+hfinfo_seeds() {
+  dir=$build/seeds/hfinfo
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  grid='\002\000\000\000\000\000\000\000\000\000\200\077\000\000\040\100\000\000\200\277'
+  for mode in 0 1 2 3; do
+    printf "\\00$mode$grid" > "$dir/seed$mode"
+  done
+  printf '\000\003\000\000\000\000\000\200\077' > "$dir/seed4"
+  echo "$dir"
+}
+run_target fuzz_hfinfo "$(hfinfo_seeds)"
+
 # meshimport's seeds are the golden cases' mesh files, each behind the byte
 # that names its format (0 OBJ, 1 PLY, 2 STL, 3 OFF) with no option set.
 meshimport_seeds() {

@@ -32,6 +32,19 @@ check_converters() {
   check_versions facetor scenelift  # elevmap shows its help for any argument
 }
 
+# hfinfo describes a one-height grid (grid size 1, height 1.0) and exports it.
+check_importers() {
+  check_versions $(ls "$root/usr/bin")
+  if [ -x "$root/usr/bin/hfinfo" ]; then
+    printf '\001\000\000\000\000\000\200\077' > "$root/one.hf"
+    "$root/usr/bin/hfinfo" "$root/one.hf" > "$root/summary"
+    grep -q '^grid: 1 x 1 (1 height)$' "$root/summary" && grep -q '^highest: 1$' "$root/summary" ||
+      { echo "package: hfinfo does not describe a .hf file"; exit 1; }
+    "$root/usr/bin/hfinfo" --export "$root/one.tif" "$root/one.hf"
+    [ -s "$root/one.tif" ] || { echo "package: hfinfo does not export"; exit 1; }
+  fi
+}
+
 for package in "$@"; do
   name=$(dpkg-deb -f "$package" Package)
   # lintian's own notes (running as root, …) go to stderr; tags to stdout.
@@ -52,7 +65,7 @@ for package in "$@"; do
   done
   case $name in
     scene-converters) check_converters ;;
-    scene-importers) check_versions $(ls "$root/usr/bin") ;;
+    scene-importers) check_importers ;;
   esac
   echo "package: $(basename "$package") is lintian-clean, installs and runs"
 done

@@ -1,0 +1,125 @@
+#include "options.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+const char* const kUsageLine =
+    "usage: hfinfo [--preview OUT.png [--width N]] [--export OUT [--format DRIVER]] FILE.hf\n";
+
+const char* const kHelpText =
+    "usage: hfinfo [--preview OUT.png [--width N]] [--export OUT [--format DRIVER]] FILE.hf\n"
+    "\n"
+    "Checks a binary .hf height field (a 4-byte little-endian grid size, then\n"
+    "grid x grid little-endian floats) and, without options, describes it on\n"
+    "standard output: grid size, length against the header, lowest, highest\n"
+    "and mean height, and how many heights are not finite. A file whose length\n"
+    "does not match its grid size is reported, with status 1.\n"
+    "\n"
+    "  --preview OUT.png  write a shaded-relief picture of the heights\n"
+    "  --width N          its side in pixels (default the grid's, at least 256\n"
+    "                     and at most 1024; N at most 8192)\n"
+    "  --export OUT       write the grid as a raster through GDAL, in the format\n"
+    "                     of OUT's extension (.tif float32 GeoTIFF, .asc ESRI\n"
+    "                     ASCII grid, .png 16-bit PNG scaled to 0..65535, ...)\n"
+    "  --format DRIVER    the GDAL driver for --export (GTiff, AAIGrid, PNG, ...)\n"
+    "  --help             this text\n"
+    "  --version          the version and licence\n";
+
+namespace {
+
+std::optional<std::int32_t> preview_width(std::string_view text) {
+  std::int32_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 ||
+      value > kMaxPreviewWidth) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+Command usage_error(std::string problem) {
+  Command command;
+  command.kind = CommandKind::usage_error;
+  command.problem = std::move(problem);
+  return command;
+}
+
+bool takes_value(std::string_view name) {
+  return name == "--preview" || name == "--width" || name == "--export" || name == "--format";
+}
+
+// Stores the value of one option that takes one. Returns false when the
+// value does not fit the option.
+bool set_option_value(InfoOptions& options, std::string_view name, const std::string& value) {
+  if (name == "--width") {
+    auto width = preview_width(value);
+    if (width) options.width = *width;
+    return width.has_value();
+  }
+  if (value.empty()) return false;
+  if (name == "--preview") {
+    options.preview = value;
+  } else if (name == "--export") {
+    options.export_file = value;
+  } else {
+    options.format = value;
+  }
+  return true;
+}
+
+}  // namespace
+
+Command parse_command_line(const std::vector<std::string>& args) {
+  Command command;
+  command.kind = CommandKind::info;
+  InfoOptions& options = command.options;
+  bool have_file = false;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
+    if (!is_option) {
+      if (have_file) return usage_error("more than one file named: " + arg);
+      options.hf_file = arg;
+      have_file = true;
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (std::size_t equals = arg.find('='); equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    if (takes_value(name)) {
+      if (!value) {
+        if (i + 1 == args.size()) return usage_error("option " + name + " needs a value");
+        value = args[++i];
+      }
+      if (!set_option_value(options, name, *value)) {
+        return usage_error("bad value for " + name + ": '" + *value + "'");
+      }
+      continue;
+    }
+    if (value) return usage_error("option " + name + " takes no value");
+    if (name == "--help") {
+      command.kind = CommandKind::help;
+      return command;
+    }
+    if (name == "--version") {
+      command.kind = CommandKind::version;
+      return command;
+    }
+    return usage_error("unknown option " + name);
+  }
+  if (!have_file) return usage_error("no .hf file named");
+  if (options.width != 0 && options.preview.empty()) return usage_error("--width needs --preview");
+  if (!options.format.empty() && options.export_file.empty()) {
+    return usage_error("--format needs --export");
+  }
+  return command;
+}
