@@ -15,6 +15,7 @@
 
 #include "crash_guard.h"
 #include "fatal.h"
+#include "losses.h"
 #include "scene_writer.h"
 #include "version.h"
 
@@ -22,24 +23,6 @@ namespace meshimport {
 namespace {
 
 constexpr const char* kOutOfMemory = "meshimport: out of memory\n";
-
-constexpr const char* kUsageText =
-    "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] "
-    "[--triangulate] FILE\n";
-
-constexpr const char* kHelpText =
-    "Writes the meshes of FILE (OBJ, PLY, STL, OFF, glTF, COLLADA, 3DS, FBX and\n"
-    "whatever else the Assimp library reads) as older-syntax scene text on\n"
-    "standard output: one surface per diffuse colour, one triangle or poly per\n"
-    "face, in world space. Run it through scenelift for the current syntax.\n"
-    "\n"
-    "  --reverse         corners of every face in reverse order\n"
-    "  --flip-normals    normals negated (facetor's default)\n"
-    "  --no-normals      no normals written\n"
-    "  --smooth-normals  smooth normals made for meshes that have none\n"
-    "  --triangulate     every face of more than 3 corners split into triangles\n"
-    "  --help            this text\n"
-    "  --version         version and licence\n";
 
 void put_message(std::FILE* err, const std::string& message) {
   std::fwrite(message.data(), 1, message.size(), err);
@@ -82,9 +65,9 @@ void write_text(const aiScene& scene, const Options& options, const std::string&
                 OutputSink& output, std::FILE* err) {
   SceneCounts counts = write_scene(scene, options, name, output);
   flush_output(output);
-  if (counts.skipped > 0)
-    put_message(err, "meshimport: " + name + ": faces skipped (lines or points): " +
-                         std::to_string(counts.skipped) + "\n");
+  Losses losses;
+  losses.lines_and_points = counts.skipped;
+  report_losses(losses, name, options.quiet, err);
 }
 
 // Everything after the library's read: the triangulation normals may need,
@@ -137,44 +120,6 @@ int import_and_convert(Read read, const Options& options, const std::string& nam
   return kStatusFailure;
 }
 
-struct CommandLine {
-  Options options;
-  std::vector<std::string> files;
-  bool help = false;
-  bool version = false;
-};
-
-// Options may stand anywhere; "--" ends them, for a file name that starts
-// with a dash. Returns nothing for an unknown option.
-std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args) {
-  CommandLine line;
-  bool options_ended = false;
-  for (const std::string& arg : args) {
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      line.files.push_back(arg);
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "--reverse") {
-      line.options.reverse = true;
-    } else if (arg == "--flip-normals") {
-      line.options.flip_normals = true;
-    } else if (arg == "--no-normals") {
-      line.options.no_normals = true;
-    } else if (arg == "--smooth-normals") {
-      line.options.smooth_normals = true;
-    } else if (arg == "--triangulate") {
-      line.options.triangulate = true;
-    } else if (arg == "--help") {
-      line.help = true;
-    } else if (arg == "--version") {
-      line.version = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return line;
-}
-
 }  // namespace
 
 int convert_file(const std::string& path, const Options& options, std::FILE* out, std::FILE* err) {
@@ -210,18 +155,20 @@ int put_text_out(const std::string& text, std::FILE* out, std::FILE* err) {
 }
 
 int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  std::optional<CommandLine> line = parse_command_line(args);
-  if (line && line->help) return put_text_out(std::string(kUsageText) + kHelpText, out, err);
-  if (line && line->version) {
+  CommandLine line = parse_command_line(args);
+  if (line.kind == CommandKind::help)
+    return put_text_out(std::string(kUsageText) + kHelpText, out, err);
+  if (line.kind == CommandKind::version) {
     return put_text_out("meshimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT,
                         out, err);
   }
-  if (!line || line->files.size() != 1) {
+  if (line.kind == CommandKind::usage_error) {
+    if (!line.problem.empty()) put_message(err, "meshimport: " + line.problem + "\n");
     put_message(err, kUsageText);
     return kStatusUsage;
   }
-  const std::string& file = line->files[0];
-  return run_guarded([&] { return convert_file(file, line->options, out, err); }, file, out, err);
+  const std::string& file = line.file;
+  return run_guarded([&] { return convert_file(file, line.options, out, err); }, file, out, err);
 }
 
 int meshimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
