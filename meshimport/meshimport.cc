@@ -16,13 +16,12 @@
 #include "crash_guard.h"
 #include "fatal.h"
 #include "losses.h"
+#include "memory_limit.h"
 #include "scene_writer.h"
 #include "version.h"
 
 namespace meshimport {
 namespace {
-
-constexpr const char* kOutOfMemory = "meshimport: out of memory\n";
 
 void put_message(std::FILE* err, const std::string& message) {
   std::fwrite(message.data(), 1, message.size(), err);
@@ -91,7 +90,7 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
   } catch (const text_output::OutputWriteFailure& write_failure) {
     failure = Fatal{write_failure.message, kStatusFailure};
   } catch (const std::bad_alloc&) {
-    failure = Fatal{kOutOfMemory, kStatusFailure};
+    failure = Fatal{out_of_memory_text(), kStatusFailure};
   }
   if (output && !output->failed) {
     try {
@@ -113,7 +112,7 @@ int import_and_convert(Read read, const Options& options, const std::string& nam
     const aiScene* scene = read(importer);
     return convert_scene(importer, scene, options, name, out, err);
   } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
+    put_message(err, out_of_memory_text());
   } catch (const std::exception& error) {
     put_message(err, "meshimport: " + name + ": " + one_line(error.what()) + "\n");
   }
@@ -168,7 +167,10 @@ int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FI
     return kStatusUsage;
   }
   const std::string& file = line.file;
-  return run_guarded([&] { return convert_file(file, line.options, out, err); }, file, out, err);
+  std::uint64_t memory_limit =
+      line.options.memory_limit != 0 ? line.options.memory_limit : default_memory_limit();
+  return run_guarded([&] { return convert_file(file, line.options, out, err); }, file, memory_limit,
+                     out, err);
 }
 
 int meshimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -177,7 +179,7 @@ int meshimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return run_meshimport(args, out, err);
   } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
+    put_message(err, out_of_memory_text());
     return kStatusFailure;
   }
 }

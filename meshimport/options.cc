@@ -154,7 +154,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     }
     std::string name = arg;
     std::optional<std::string> value;
-    if (std::size_t equals = arg.find('='); equals != std::string::npos && takes_value(arg.substr(0, equals))) {
+    if (std::size_t equals = arg.find('=');
+        equals != std::string::npos && takes_value(arg.substr(0, equals))) {
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
     }

@@ -15,8 +15,8 @@ TEST(Options, DefaultsWithOnlyAFile) {
   ASSERT_EQ(line.kind, CommandKind::convert);
   const Options& o = line.options;
   EXPECT_EQ(line.file, "mesh.obj");
-  EXPECT_FALSE(o.reverse || o.flip_normals || o.no_normals || o.smooth_normals ||
-               o.triangulate || o.quiet || o.no_textures);
+  EXPECT_FALSE(o.reverse || o.flip_normals || o.no_normals || o.smooth_normals || o.triangulate ||
+               o.quiet || o.no_textures);
   EXPECT_EQ(o.format, "");
   EXPECT_EQ(o.memory_limit, 0u);
   EXPECT_EQ(o.max_surfaces, 256);
@@ -34,8 +34,8 @@ TEST(Options, EveryOptionInBothForms) {
     ASSERT_EQ(line.kind, CommandKind::convert) << line.problem;
     const Options& o = line.options;
     EXPECT_EQ(line.file, "-");
-    EXPECT_TRUE(o.reverse && o.flip_normals && o.no_normals && o.smooth_normals &&
-                o.triangulate && o.quiet && o.no_textures);
+    EXPECT_TRUE(o.reverse && o.flip_normals && o.no_normals && o.smooth_normals && o.triangulate &&
+                o.quiet && o.no_textures);
     EXPECT_EQ(o.max_surfaces, 64);
     EXPECT_EQ(o.format, "ply");
     EXPECT_EQ(o.memory_limit, std::uint64_t{2} << 30);
@@ -54,8 +54,8 @@ TEST(Options, MemorySizes) {
     EXPECT_TRUE(parse_memory_size(row.text, bytes)) << row.text;
     EXPECT_EQ(bytes, row.bytes) << row.text;
   }
-  for (const char* text : {"", "0", "0.1", "-1G", "G", "2GB", "2 G", "1e30", "9000000T", "nan",
-                           "inf", "Never"}) {
+  for (const char* text :
+       {"", "0", "0.1", "-1G", "G", "2GB", "2 G", "1e30", "9000000T", "nan", "inf", "Never"}) {
     std::uint64_t bytes = 7;
     EXPECT_FALSE(parse_memory_size(text, bytes)) << text;
     EXPECT_EQ(bytes, 7u) << text;
