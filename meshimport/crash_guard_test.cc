@@ -58,7 +58,8 @@ TEST(CrashGuard, EveryEndingOfTheWork) {
        "meshimport: m.ply: odd state\n"},
       {"a throw of memory", []() -> int { throw std::bad_alloc(); }, 1,
        "meshimport: out of memory\n"},
-      {"a throw of anything", []() -> int { throw 42; }, 1, "meshimport: m.ply: the import failed\n"},
+      {"a throw of anything", []() -> int { throw 42; }, 1,
+       "meshimport: m.ply: the import failed\n"},
   };
   for (const Row& row : rows) {
     RunResult result = guarded(row.work);
