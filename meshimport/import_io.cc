@@ -60,8 +60,9 @@ bool reading(const char* mode) { return mode == nullptr || std::strchr(mode, 'r'
 }  // namespace
 
 ReadPastEnd::ReadPastEnd()
-    : std::runtime_error("the reader kept asking for bytes past the end of the file "
-                         "(a truncated or damaged file?)") {}
+    : std::runtime_error(
+          "the reader kept asking for bytes past the end of the file "
+          "(a truncated or damaged file?)") {}
 
 ImportIO::ImportIO(std::string main_path, const std::string* main_bytes)
     : main_path_(std::move(main_path)), main_bytes_(main_bytes) {}
