@@ -3,7 +3,9 @@
 // chooses the format the library assumes when the content does not tell
 // (its low two bits: OBJ, PLY, STL, OFF) and the options (the next five
 // bits); the rest is the file. The run must end with a status, never crash,
-// hang or leak.
+// hang or leak. The bytes are read through the program's own I/O, which
+// stops a reader stuck at the end of the file as in the program; fuzz/run.sh
+// sets the memory cap.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
