@@ -79,7 +79,9 @@ TEST(HostileInput, ExponentialNodeGraphStopsAtTheMemoryCap) {
   // Three corners (0 0 0, 1 0 0, 0 1 0) as 32-bit floats, and indices 0 1 2.
   std::string gltf =
       "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
-      "\"nodes\":[" + nodes + "],"
+      "\"nodes\":[" +
+      nodes +
+      "],"
       "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"indices\":1}]}],"
       "\"buffers\":[{\"byteLength\":44,\"uri\":\"data:application/octet-stream;base64,"
       "AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAABAAIAAAA=\"}],"
