@@ -59,7 +59,7 @@ TEST(Losses, LoggedLinesCountedByKind) {
                            "Warn,  T0: OBJ: failed to locate material red, creating new material",
                            "Error, T0: 3DS: Unknown material: hull",
                            "Warn,  T0: OBJ: failed to locate material blue, creating new material",
-                           "Warn,  T0: something else entirely", nullptr})
+                           "Warn,  T0: something else entirely", static_cast<const char*>(nullptr)})
     count_logged_loss(line, losses);
   EXPECT_EQ(losses.missing_material_library, 1u);
   EXPECT_EQ(losses.undefined_material, 3u);
