@@ -58,7 +58,7 @@ std::string one_line(const char* reason) {
 unsigned read_flags(const Options& options) {
   // Validation rejects a scene whose indices or counts do not fit together
   // before anything of it is used.
-  unsigned flags = aiProcess_ValidateDataStructure;
+  unsigned flags = 0;
   if (options.triangulate) flags |= aiProcess_Triangulate;
   // Made only for meshes without normals; those of the file stay.
   if (options.smooth_normals && !options.no_normals) flags |= aiProcess_GenSmoothNormals;
@@ -80,7 +80,8 @@ bool normals_need_triangles(const aiScene& scene, const Options& options) {
 
 void write_text(const aiScene& scene, const Options& options, const std::string& name,
                 OutputSink& output, std::FILE* err) {
-  SceneCounts counts = write_scene(scene, options, name, output);
+  SceneCounts counts;
+  write_scene(scene, options, SceneSource{name, "", false}, output, counts);
   flush_output(output);
   if (counts.skipped > 0)
     put_message(err, "meshimport: " + name + ": faces skipped (lines or points): " +

@@ -22,6 +22,8 @@ struct Options {
   bool no_normals = false;      // no normals written at all
   bool smooth_normals = false;  // smooth normals made for meshes without any
   bool triangulate = false;     // every polygon split into triangles
+  bool no_textures = false;
+  int max_surfaces = 256;
 };
 
 // Reads the mesh file at path and writes its scene text to out and any

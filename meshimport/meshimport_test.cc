@@ -198,7 +198,8 @@ TEST(SceneWriter, SceneIsCheckedBeforeAnythingIsWritten) {
   StreamHandle out = temporary_stream();
   OutputSink output = make_output_sink(out.get());
   try {
-    write_scene(hand.scene, Options{}, "hand", output);
+    SceneCounts counts;
+    write_scene(hand.scene, Options{}, SceneSource{"hand", "", false}, output, counts);
     FAIL() << "no failure";
   } catch (const Fatal& failure) {
     EXPECT_EQ(failure.message, "meshimport: hand: a corner index outside its mesh\n");
@@ -211,21 +212,25 @@ TEST(SceneWriter, LinesAndPointsAloneAreNoPolygons) {
   for (unsigned f = 0; f < 2; ++f) hand.scene.mMeshes[0]->mFaces[f].mNumIndices = f + 1;
   StreamHandle out = temporary_stream();
   OutputSink output = make_output_sink(out.get());
-  EXPECT_THROW(write_scene(hand.scene, Options{}, "hand", output), Fatal);
+  SceneCounts counts;
+  EXPECT_THROW(write_scene(hand.scene, Options{}, SceneSource{"hand", "", false}, output, counts),
+               Fatal);
 }
 
 TEST(SceneWriter, TriangleWithAZeroNormalAfterTransformLosesItsNormals) {
   HandScene hand;
   StreamHandle out = temporary_stream();
   OutputSink output = make_output_sink(out.get());
-  SceneCounts counts = write_scene(hand.scene, Options{}, "hand", output);
+  SceneCounts counts;
+  write_scene(hand.scene, Options{}, SceneSource{"hand", "", false}, output, counts);
   flush_output(output);
   EXPECT_EQ(counts.polygons, 4);
   EXPECT_EQ(counts.skipped, 0);
   std::string text = read_stream(out.get());
   // The third stored normal is zero: no triangle of this mesh has normals.
-  EXPECT_EQ(text.find("triangle poly_surf -1.000000 0.000000 10.000000\n"
-                      "0.000000 4.000000 10.000000\n0.000000 0.000000 11.000000\n"),
+  // The mirrored placement comes first, its corners the other way round.
+  EXPECT_EQ(text.find("triangle poly_surf 0.000000 0.000000 11.000000\n"
+                      "0.000000 4.000000 10.000000\n-1.000000 0.000000 10.000000\n"),
             0u);
 }
 
