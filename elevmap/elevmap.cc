@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -11,6 +10,7 @@
 #include "height_parse.h"
 #include "line_reader.h"
 #include "output_sink.h"
+#include "run_ending.h"
 
 namespace {
 
@@ -20,10 +20,7 @@ constexpr const char* kHelpText =
 
 constexpr const char* kOutOfMemory = "elevmap: out of memory\n";
 
-// A view, so that the out-of-memory message needs no allocation.
-void put_message(std::FILE* err, std::string_view message) {
-  std::fwrite(message.data(), 1, message.size(), err);
-}
+using run_ending::put_message;
 
 // A read that failed ends the input with an error, never as if the input
 // had simply ended there.
@@ -75,14 +72,9 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
 int run_command_line(const std::vector<std::string>& args, InputSource in, std::FILE* out,
                      std::FILE* err) {
   if (!args.empty()) {
-    // Written before any switch to binary mode, as text.
-    std::fputs(kHelpText, out);
-    try {
-      OutputSink unbuffered{out, {}, 0};  // nothing of its own to write
-      flush_output(unbuffered);
-    } catch (const Fatal& failure) {
-      put_message(err, failure.message);
-    }
+    // Written before any switch to binary mode, as text; a failed write is
+    // worded as perror("write") words it, like the height field's.
+    run_ending::put_own_text(out, err, "", kHelpText);
     return kStatusFailure;
   }
   if (in.fd >= 0) {
@@ -97,9 +89,9 @@ int run_command_line(const std::vector<std::string>& args, InputSource in, std::
   try {
     int status = convert_heights(reader, sink, err);
     // Everything converted before a bad line stays in the output.
-    flush_output(sink);
-    return status;
-  } catch (const Fatal& failure) {
+    return run_ending::end_run<Fatal>(err, {"", status}, kOutOfMemory,
+                                      [&sink] { flush_output(sink); });
+  } catch (const Fatal& failure) {  // a write failed; it is not tried again
     put_message(err, failure.message);
     return failure.status;
   }
@@ -111,20 +103,12 @@ int run_command_line(const std::vector<std::string>& args, InputSource in, std::
 // message; running out of it ends the run with one message of its own.
 int run_elevmap(const std::vector<std::string>& args, InputSource in, std::FILE* out,
                 std::FILE* err) {
-  try {
-    return run_command_line(args, in, out, err);
-  } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory,
+                                        [&] { return run_command_line(args, in, out, err); });
 }
 
 int elevmap_main(int argc, char** argv, InputSource in, std::FILE* out, std::FILE* err) {
-  try {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return run_elevmap(args, in, out, err);
-  } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory, [&] {
+    return run_elevmap(run_ending::arguments_after_name(argc, argv), in, out, err);
+  });
 }

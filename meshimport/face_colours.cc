@@ -30,7 +30,7 @@ MeshColours material_colours(ColourContext& context, const aiMesh& mesh) {
   MaterialLook look = look_of(*scene.mMaterials[mesh.mMaterialIndex]);
   bool first_use = !context.material_counted[mesh.mMaterialIndex];
   context.material_counted[mesh.mMaterialIndex] = true;
-  if (first_use) context.losses.colours_clamped += look.clamped;
+  if (first_use) context.losses.colours_clamped += static_cast<std::size_t>(look.clamped);
   if (look.has_colour) {
     colours.source = ColourSource::kMaterial;
     colours.colour = look.colour;
@@ -38,9 +38,9 @@ MeshColours material_colours(ColourContext& context, const aiMesh& mesh) {
   if (!context.use_textures || look.texture.empty()) return colours;
   bool known = context.images.images.count(look.texture) > 0;
   const Image* image = find_image(context.images, scene, look.texture);
-  const aiVector3D* uvs =
-      look.uv_channel < AI_MAX_NUMBER_OF_TEXTURECOORDS ? mesh.mTextureCoords[look.uv_channel]
-                                                       : nullptr;
+  const aiVector3D* uvs = look.uv_channel < AI_MAX_NUMBER_OF_TEXTURECOORDS
+                              ? mesh.mTextureCoords[look.uv_channel]
+                              : nullptr;
   if (image == nullptr || uvs == nullptr) {
     // Counted once per image, or once per material without coordinates.
     if ((image == nullptr && !known) || (image != nullptr && first_use))
@@ -60,8 +60,8 @@ MeshColours material_colours(ColourContext& context, const aiMesh& mesh) {
 
 ColourContext make_colour_context(const aiScene& scene, bool use_textures, bool off_colours,
                                   const std::string& model_folder) {
-  ColourContext context{scene, use_textures, off_colours, ImageCache{model_folder, {}}, {}, {}, {},
-                        {}};
+  ColourContext context{scene, use_textures, off_colours, ImageCache{model_folder, {}},
+                        {},    {},           {},          {}};
   context.meshes.resize(scene.mNumMeshes);
   context.looked_up.assign(scene.mNumMeshes, false);
   context.material_counted.assign(scene.mNumMaterials, false);

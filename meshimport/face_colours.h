@@ -20,7 +20,7 @@ enum class ColourSource { kNone, kMaterial, kCorners, kImage };
 
 struct MeshColours {
   ColourSource source = ColourSource::kNone;
-  Vec3f colour{};        // kMaterial: the colour; kImage: the factor
+  Vec3f colour{};          // kMaterial: the colour; kImage: the factor
   float corner_scale = 1;  // kCorners: 1/255 for colours stored as 0..255
   const Image* image = nullptr;
   const aiVector3D* uvs = nullptr;
@@ -29,8 +29,8 @@ struct MeshColours {
 
 // What the colours lost on the way, counted once per material or texture.
 struct ColourLosses {
-  std::int64_t textures_unusable = 0;  // not found, not decodable, or no coordinates
-  std::int64_t colours_clamped = 0;    // channels of material colours put inside 0..1
+  std::size_t textures_unusable = 0;  // not found, not decodable, or no coordinates
+  std::size_t colours_clamped = 0;    // channels of material colours put inside 0..1
 };
 
 struct ColourContext {
@@ -52,7 +52,6 @@ const MeshColours& mesh_colours(ColourContext& context, unsigned mesh_index);
 
 // The colour of one face of a mesh coloured by its corners or an image,
 // inside 0..1; the channels that had to be put there are added to clamped.
-Vec3f face_colour(const MeshColours& colours, const aiMesh& mesh, const aiFace& face,
-                  int& clamped);
+Vec3f face_colour(const MeshColours& colours, const aiMesh& mesh, const aiFace& face, int& clamped);
 
 }  // namespace meshimport

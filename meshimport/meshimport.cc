@@ -15,31 +15,14 @@
 
 #include "crash_guard.h"
 #include "fatal.h"
+#include "losses.h"
+#include "memory_limit.h"
 #include "scene_writer.h"
+#include "source_hints.h"
 #include "version.h"
 
 namespace meshimport {
 namespace {
-
-constexpr const char* kOutOfMemory = "meshimport: out of memory\n";
-
-constexpr const char* kUsageText =
-    "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] "
-    "[--triangulate] FILE\n";
-
-constexpr const char* kHelpText =
-    "Writes the meshes of FILE (OBJ, PLY, STL, OFF, glTF, COLLADA, 3DS, FBX and\n"
-    "whatever else the Assimp library reads) as older-syntax scene text on\n"
-    "standard output: one surface per diffuse colour, one triangle or poly per\n"
-    "face, in world space. Run it through scenelift for the current syntax.\n"
-    "\n"
-    "  --reverse         corners of every face in reverse order\n"
-    "  --flip-normals    normals negated (facetor's default)\n"
-    "  --no-normals      no normals written\n"
-    "  --smooth-normals  smooth normals made for meshes that have none\n"
-    "  --triangulate     every face of more than 3 corners split into triangles\n"
-    "  --help            this text\n"
-    "  --version         version and licence\n";
 
 void put_message(std::FILE* err, const std::string& message) {
   std::fwrite(message.data(), 1, message.size(), err);
@@ -56,8 +39,9 @@ std::string one_line(const char* reason) {
 }
 
 unsigned read_flags(const Options& options) {
-  // Validation rejects a scene whose indices or counts do not fit together
-  // before anything of it is used.
+  // The library's validation is not asked for: it refuses polygons of more
+  // than 32767 corners. The scene writer checks indices and counts itself
+  // before anything of the scene is used.
   unsigned flags = 0;
   if (options.triangulate) flags |= aiProcess_Triangulate;
   // Made only for meshes without normals; those of the file stay.
@@ -80,12 +64,15 @@ bool normals_need_triangles(const aiScene& scene, const Options& options) {
 
 void write_text(const aiScene& scene, const Options& options, const std::string& name,
                 OutputSink& output, std::FILE* err) {
-  SceneCounts counts;
-  write_scene(scene, options, SceneSource{name, "", false}, output, counts);
+  Losses losses;
+  try {
+    write_scene(scene, options, describe_file(name), output, losses);
+  } catch (const Fatal&) {
+    report_losses(losses, name, options.quiet, err);  // what was dropped before the failure
+    throw;
+  }
   flush_output(output);
-  if (counts.skipped > 0)
-    put_message(err, "meshimport: " + name + ": faces skipped (lines or points): " +
-                         std::to_string(counts.skipped) + "\n");
+  report_losses(losses, name, options.quiet, err);
 }
 
 // Everything after the library's read: the triangulation normals may need,
@@ -109,7 +96,7 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
   } catch (const text_output::OutputWriteFailure& write_failure) {
     failure = Fatal{write_failure.message, kStatusFailure};
   } catch (const std::bad_alloc&) {
-    failure = Fatal{kOutOfMemory, kStatusFailure};
+    failure = Fatal{out_of_memory_text(), kStatusFailure};
   }
   if (output && !output->failed) {
     try {
@@ -131,49 +118,11 @@ int import_and_convert(Read read, const Options& options, const std::string& nam
     const aiScene* scene = read(importer);
     return convert_scene(importer, scene, options, name, out, err);
   } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
+    put_message(err, out_of_memory_text());
   } catch (const std::exception& error) {
     put_message(err, "meshimport: " + name + ": " + one_line(error.what()) + "\n");
   }
   return kStatusFailure;
-}
-
-struct CommandLine {
-  Options options;
-  std::vector<std::string> files;
-  bool help = false;
-  bool version = false;
-};
-
-// Options may stand anywhere; "--" ends them, for a file name that starts
-// with a dash. Returns nothing for an unknown option.
-std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args) {
-  CommandLine line;
-  bool options_ended = false;
-  for (const std::string& arg : args) {
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      line.files.push_back(arg);
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "--reverse") {
-      line.options.reverse = true;
-    } else if (arg == "--flip-normals") {
-      line.options.flip_normals = true;
-    } else if (arg == "--no-normals") {
-      line.options.no_normals = true;
-    } else if (arg == "--smooth-normals") {
-      line.options.smooth_normals = true;
-    } else if (arg == "--triangulate") {
-      line.options.triangulate = true;
-    } else if (arg == "--help") {
-      line.help = true;
-    } else if (arg == "--version") {
-      line.version = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return line;
 }
 
 }  // namespace
@@ -211,18 +160,23 @@ int put_text_out(const std::string& text, std::FILE* out, std::FILE* err) {
 }
 
 int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  std::optional<CommandLine> line = parse_command_line(args);
-  if (line && line->help) return put_text_out(std::string(kUsageText) + kHelpText, out, err);
-  if (line && line->version) {
+  CommandLine line = parse_command_line(args);
+  if (line.kind == CommandKind::help)
+    return put_text_out(std::string(kUsageText) + kHelpText, out, err);
+  if (line.kind == CommandKind::version) {
     return put_text_out("meshimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT,
                         out, err);
   }
-  if (!line || line->files.size() != 1) {
+  if (line.kind == CommandKind::usage_error) {
+    if (!line.problem.empty()) put_message(err, "meshimport: " + line.problem + "\n");
     put_message(err, kUsageText);
     return kStatusUsage;
   }
-  const std::string& file = line->files[0];
-  return run_guarded([&] { return convert_file(file, line->options, out, err); }, file, out, err);
+  const std::string& file = line.file;
+  std::uint64_t memory_limit =
+      line.options.memory_limit != 0 ? line.options.memory_limit : default_memory_limit();
+  return run_guarded([&] { return convert_file(file, line.options, out, err); }, file, memory_limit,
+                     out, err);
 }
 
 int meshimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -231,7 +185,7 @@ int meshimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return run_meshimport(args, out, err);
   } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
+    put_message(err, out_of_memory_text());
     return kStatusFailure;
   }
 }

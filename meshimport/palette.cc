@@ -11,8 +11,8 @@ float component(const Vec3f& c, int axis) { return axis == 0 ? c.x : axis == 1 ?
 // A run of the index list: the colours of one box.
 struct Box {
   std::size_t begin, end;
-  int axis = 0;        // its widest axis
-  float spread = 0;    // the spread along it
+  int axis = 0;      // its widest axis
+  float spread = 0;  // the spread along it
 };
 
 void measure(Box& box, const std::vector<std::size_t>& order, const std::vector<Vec3f>& colours) {

@@ -75,7 +75,7 @@ FaceShape face_shape(const Placement& placement, const aiFace& face) {
 // First pass: checks every corner index, sorts out the faces that cannot be
 // written and numbers the colours in the order the polygons will be written.
 void check_and_number(std::vector<PlacedMesh>& placed, ColourContext& context, ColourTable& table,
-                      const std::string& name, SceneCounts& counts) {
+                      const std::string& name, SceneCounts& counts, Losses& losses) {
   for (PlacedMesh& entry : placed) {
     const aiMesh& mesh = *entry.placement->mesh;
     if (mesh.mNumFaces > 0 && (mesh.mFaces == nullptr || mesh.mVertices == nullptr))
@@ -95,12 +95,12 @@ void check_and_number(std::vector<PlacedMesh>& placed, ColourContext& context, C
       for (unsigned k = 0; k < face.mNumIndices; ++k)
         if (face.mIndices[k] >= mesh.mNumVertices) fail(name, "a corner index outside its mesh");
       if (face.mNumIndices < 3) {
-        ++counts.skipped;
+        ++losses.lines_and_points;
         continue;
       }
       FaceShape shape = face_shape(*entry.placement, face);
       if (shape != FaceShape::kPolygon) {
-        ++(shape == FaceShape::kDegenerate ? counts.degenerate : counts.non_finite);
+        ++(shape == FaceShape::kDegenerate ? losses.degenerate_faces : losses.non_finite_faces);
         entry.dropped.push_back(f);
         continue;
       }
@@ -108,7 +108,7 @@ void check_and_number(std::vector<PlacedMesh>& placed, ColourContext& context, C
       if (per_face) {
         int clamped = 0;
         Vec3f colour = face_colour(colours, mesh, face, clamped);
-        counts.colours_clamped += clamped;
+        losses.clamped_colours += static_cast<std::size_t>(clamped);
         add_colour(table, colour);
         if (colours.source == ColourSource::kImage) entry.image_colours[f] = colour;
       } else {
@@ -276,8 +276,8 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
-void write_scene(const aiScene& scene, const Options& options, const SceneSource& source,
-                 OutputSink& output, SceneCounts& counts) {
+SceneCounts write_scene(const aiScene& scene, const Options& options, const SceneSource& source,
+                        OutputSink& output, Losses& losses) {
   std::vector<Placement> placements = place_meshes(scene);
   std::vector<PlacedMesh> placed;
   placed.reserve(placements.size());
@@ -287,11 +287,14 @@ void write_scene(const aiScene& scene, const Options& options, const SceneSource
       make_colour_context(scene, !options.no_textures, source.off_format,
                           source.folder.empty() ? folder_of(source.name) : source.folder);
   ColourTable table;
-  check_and_number(placed, context, table, source.name, counts);
-  counts.textures_unusable = context.losses.textures_unusable;
-  counts.colours_clamped += context.losses.colours_clamped;
+  SceneCounts counts;
+  check_and_number(placed, context, table, source.name, counts, losses);
+  losses.unusable_texture += context.losses.textures_unusable;
+  losses.clamped_colours += context.losses.colours_clamped;
+  if (source.unread_face_colours) losses.unread_face_colours += counts.polygons;
   if (counts.polygons == 0) fail(source.name, "no polygons");
-  Surfaces surfaces = number_surfaces(table, options.max_surfaces);
+  Surfaces surfaces =
+      number_surfaces(table, options.max_surfaces < 1 ? 1 : std::size_t(options.max_surfaces));
   write_surfaces(output, surfaces);
   for (const PlacedMesh& entry : placed) {
     const Placement& placement = *entry.placement;
@@ -300,6 +303,7 @@ void write_scene(const aiScene& scene, const Options& options, const SceneSource
     write_mesh(MeshWriteContext{output, options, placement, with_normals, reversed}, entry, table,
                surfaces);
   }
+  return counts;
 }
 
 }  // namespace meshimport

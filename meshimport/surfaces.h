@@ -49,8 +49,8 @@ std::int32_t number_of_colour(const ColourTable& table, const Vec3f& colour);
 // The surfaces written: at most limit colours chosen from the table's
 // (all of them when there are no more), numbered in order of first use.
 struct Surfaces {
-  std::vector<Vec3f> colours;                  // by surface number
-  std::vector<std::int32_t> of_colour;         // surface number by colour number
+  std::vector<Vec3f> colours;           // by surface number
+  std::vector<std::int32_t> of_colour;  // surface number by colour number
 };
 
 Surfaces number_surfaces(const ColourTable& table, std::size_t limit);
@@ -61,12 +61,12 @@ Vec3f clamp_colour(const Vec3f& colour, int& clamped);
 
 // Where a material's base colour comes from.
 struct MaterialLook {
-  bool has_colour = false;      // none: the statements name poly_surf
-  Vec3f colour{1, 1, 1};        // the colour, or the factor a texture is multiplied by
-  int clamped = 0;              // channels of the stored colour outside 0..1
-  std::string texture;          // path of the base colour image; empty for none
-  unsigned uv_channel = 0;      // texture coordinates the image is sampled at
-  int wrap_u = 0, wrap_v = 0;   // aiTextureMapMode of each direction
+  bool has_colour = false;     // none: the statements name poly_surf
+  Vec3f colour{1, 1, 1};       // the colour, or the factor a texture is multiplied by
+  int clamped = 0;             // channels of the stored colour outside 0..1
+  std::string texture;         // path of the base colour image; empty for none
+  unsigned uv_channel = 0;     // texture coordinates the image is sampled at
+  int wrap_u = 0, wrap_v = 0;  // aiTextureMapMode of each direction
 };
 
 // The colour a viewer shows for the material: the glTF base colour factor

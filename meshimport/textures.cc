@@ -19,8 +19,8 @@ bool decode(const void* data, std::size_t size, Image& image) {
   if (data == nullptr || size == 0 || size > 0x7fffffff) return false;
   int width = 0, height = 0, channels = 0;
   std::unique_ptr<unsigned char, FreeImage> pixels(
-      stbi_load_from_memory(static_cast<const unsigned char*>(data), static_cast<int>(size),
-                            &width, &height, &channels, 3));
+      stbi_load_from_memory(static_cast<const unsigned char*>(data), static_cast<int>(size), &width,
+                            &height, &channels, 3));
   if (!pixels || width <= 0 || height <= 0) return false;
   image.width = width;
   image.height = height;
@@ -123,8 +123,9 @@ const Image* find_image(ImageCache& cache, const aiScene& scene, const std::stri
   Image& image = entry->second;
   if (added && !path.empty()) {
     const aiTexture* texture = embedded_texture(scene, path);
-    bool found = texture != nullptr ? decode_embedded(*texture, image)
-                                    : path[0] != '*' && decode_file(cache.model_folder, path, image);
+    bool found = texture != nullptr
+                     ? decode_embedded(*texture, image)
+                     : path[0] != '*' && decode_file(cache.model_folder, path, image);
     if (!found) image = Image{};
   }
   return image.width > 0 ? &image : nullptr;
@@ -169,8 +170,8 @@ Vec3f face_image_colour(const Image& image, const aiVector3D* uvs, const aiFace&
     g += c.y;
     b += c.z;
   }
-  Vec3f c = sample_image(image, float(centre_u / corners), float(centre_v / corners), wrap_u,
-                         wrap_v);
+  Vec3f c =
+      sample_image(image, float(centre_u / corners), float(centre_v / corners), wrap_u, wrap_v);
   double n = corners + 1.0;
   return Vec3f{float((r + c.x) / n), float((g + c.y) / n), float((b + c.z) / n)};
 }
