@@ -37,8 +37,8 @@ std::vector<std::string> words_of(const std::string& line) {
 }
 
 bool is_colour_property(const std::string& name) {
-  for (const char* colour : {"red", "green", "blue", "r", "g", "b", "diffuse_red",
-                             "diffuse_green", "diffuse_blue"})
+  for (const char* colour :
+       {"red", "green", "blue", "r", "g", "b", "diffuse_red", "diffuse_green", "diffuse_blue"})
     if (name == colour) return true;
   return false;
 }
@@ -83,8 +83,10 @@ bool off_face_colours(std::FILE* stream, std::vector<std::string> words) {
   unsigned long points = std::strtoul(words[0].c_str(), nullptr, 10);
   std::string line;
   for (unsigned long p = 0; p < points;)
-    if (!next_line(stream, line)) return false;
-    else if (has_words(line)) ++p;
+    if (!next_line(stream, line))
+      return false;
+    else if (has_words(line))
+      ++p;
   std::vector<std::string> face;
   if (!next_words(stream, face)) return false;
   unsigned long corners = std::strtoul(face[0].c_str(), nullptr, 10);
