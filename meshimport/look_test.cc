@@ -79,12 +79,12 @@ TEST(Textures, SamplesBlendBetweenTexelCentresAndWrapAtTheEdges) {
     int mode;
     float expected;
   } cases[] = {
-      {0.25f, aiTextureMapMode_Wrap, 0},       {0.75f, aiTextureMapMode_Wrap, 1},
-      {0.5f, aiTextureMapMode_Wrap, 0.5f},     {1.25f, aiTextureMapMode_Wrap, 0},
-      {-0.25f, aiTextureMapMode_Wrap, 1},      {0, aiTextureMapMode_Wrap, 0.5f},
-      {1.25f, aiTextureMapMode_Clamp, 1},      {-3, aiTextureMapMode_Clamp, 0},
-      {1.25f, aiTextureMapMode_Mirror, 1},     {1.75f, aiTextureMapMode_Mirror, 0},
-      {1.5f, aiTextureMapMode_Decal, 1},       {1e30f, aiTextureMapMode_Wrap, 0},
+      {0.25f, aiTextureMapMode_Wrap, 0},          {0.75f, aiTextureMapMode_Wrap, 1},
+      {0.5f, aiTextureMapMode_Wrap, 0.5f},        {1.25f, aiTextureMapMode_Wrap, 0},
+      {-0.25f, aiTextureMapMode_Wrap, 1},         {0, aiTextureMapMode_Wrap, 0.5f},
+      {1.25f, aiTextureMapMode_Clamp, 1},         {-3, aiTextureMapMode_Clamp, 0},
+      {1.25f, aiTextureMapMode_Mirror, 1},        {1.75f, aiTextureMapMode_Mirror, 0},
+      {1.5f, aiTextureMapMode_Decal, 1},          {1e30f, aiTextureMapMode_Wrap, 0},
       {std::nanf(""), aiTextureMapMode_Clamp, 0},
   };
   for (const Case& c : cases) {

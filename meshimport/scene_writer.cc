@@ -43,23 +43,26 @@ bool finite(const Vec3f& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// Faces read ahead of the one being written. Their corners name points and
+// normals anywhere in the mesh; asking for those entries a few faces early
+// lets the memory fetches overlap instead of each one stalling the writing.
+// (Written out in the loop: g++ drops a call to a function that does
+// nothing but prefetch, as it has no effect it must keep.)
+constexpr unsigned kPrefetchDistance = 8;
+
 enum class FaceShape { kPolygon, kDegenerate, kNonFinite };
 
 // Judged on the world points as they will be written. The face's normal is
 // the sum of the cross products of a fan from its first corner: zero means
 // no area, and then there is no normal either.
-FaceShape face_shape(const Placement& placement, const aiFace& face) {
-  const aiVector3D* v = placement.mesh->mVertices;
-  auto point = [&](unsigned k) {
-    const aiVector3D& p = v[face.mIndices[k]];
-    return world_point(placement, p.x, p.y, p.z);
-  };
-  Vec3f first = point(0);
+template <typename Point>
+FaceShape face_shape(const aiFace& face, Point point) {
+  Vec3f first = point(face.mIndices[0]);
   if (!finite(first)) return FaceShape::kNonFinite;
   double nx = 0, ny = 0, nz = 0;
   double ax = 0, ay = 0, az = 0;  // previous corner less the first
   for (unsigned k = 1; k < face.mNumIndices; ++k) {
-    Vec3f p = point(k);
+    Vec3f p = point(face.mIndices[k]);
     if (!finite(p)) return FaceShape::kNonFinite;
     double bx = double{p.x} - first.x, by = double{p.y} - first.y, bz = double{p.z} - first.z;
     nx += ay * bz - az * by;
@@ -70,6 +73,15 @@ FaceShape face_shape(const Placement& placement, const aiFace& face) {
     az = bz;
   }
   return nx == 0 && ny == 0 && nz == 0 ? FaceShape::kDegenerate : FaceShape::kPolygon;
+}
+
+// Points used as stored need no transform: the common case, kept cheap.
+FaceShape face_shape(const Placement& placement, const aiFace& face) {
+  const aiVector3D* v = placement.mesh->mVertices;
+  if (placement.identity)
+    return face_shape(face, [v](unsigned i) { return Vec3f{v[i].x, v[i].y, v[i].z}; });
+  return face_shape(face,
+                    [&](unsigned i) { return world_point(placement, v[i].x, v[i].y, v[i].z); });
 }
 
 // First pass: checks every corner index, sorts out the faces that cannot be
@@ -89,6 +101,16 @@ void check_and_number(std::vector<PlacedMesh>& placed, ColourContext& context, C
     if (colours.source == ColourSource::kImage) entry.image_colours.resize(mesh.mNumFaces);
     std::uint64_t material_faces = 0;
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+      // As in the writing pass: the points of faces ahead are asked for
+      // early. Their indices are not checked yet; a prefetch of any address
+      // is harmless.
+      if (f + kPrefetchDistance < mesh.mNumFaces) {
+        const aiFace& ahead = mesh.mFaces[f + kPrefetchDistance];
+        if (ahead.mIndices != nullptr && ahead.mNumIndices >= 3 && mesh.mNumVertices > 0) {
+          for (unsigned k = 0; k < 3; ++k)
+            __builtin_prefetch(&mesh.mVertices[ahead.mIndices[k] % mesh.mNumVertices]);
+        }
+      }
       const aiFace& face = mesh.mFaces[f];
       if (face.mNumIndices > 0 && face.mIndices == nullptr)
         fail(name, "a face without its corners");
@@ -208,13 +230,6 @@ void write_triangle_with_normals(const MeshWriteContext& context, const aiFace& 
     write_corner(context.output, corner_point(context, corner_index(context, face, k)),
                  all_usable ? &normals[k] : nullptr);
 }
-
-// Faces read ahead of the one being written. Their corners name points and
-// normals anywhere in the mesh; asking for those entries a few faces early
-// lets the memory fetches overlap instead of each one stalling the writing.
-// (Written out in the loop: g++ drops a call to a function that does
-// nothing but prefetch, as it has no effect it must keep.)
-constexpr unsigned kPrefetchDistance = 8;
 
 void write_mesh(const MeshWriteContext& context, const PlacedMesh& placed, const ColourTable& table,
                 const Surfaces& surfaces) {
