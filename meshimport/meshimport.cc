@@ -64,9 +64,10 @@ bool normals_need_triangles(const aiScene& scene, const Options& options) {
 
 void write_text(const aiScene& scene, const Options& options, const std::string& name,
                 OutputSink& output, std::FILE* err) {
+  SceneSource source = describe_file(name);
   Losses losses;
   try {
-    write_scene(scene, options, describe_file(name), output, losses);
+    write_scene(scene, options, source, output, losses);
   } catch (const Fatal&) {
     report_losses(losses, name, options.quiet, err);  // what was dropped before the failure
     throw;

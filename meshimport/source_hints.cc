@@ -4,9 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 #include <vector>
+
+#include "fatal.h"
 
 namespace meshimport {
 namespace {
@@ -117,8 +120,11 @@ SceneSource describe_file(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
     return SceneSource{path, "", false, false};
+  // The file was read a moment ago; failing to open it now is a failure
+  // like any other, not a reason to say less.
   std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return SceneSource{path, "", false, false};
+  if (stream == nullptr)
+    throw Fatal{"meshimport: " + path + ": " + std::strerror(errno) + "\n", kStatusFailure};
   SceneSource source = describe_stream(stream, path);
   std::fclose(stream);
   return source;

@@ -13,6 +13,7 @@ namespace meshimport {
 
 // The hints for the file at path; only a regular file is looked at (a pipe
 // or a device would give its bytes to this look instead of the import).
+// Throws Fatal when the file cannot be opened.
 SceneSource describe_file(const std::string& path);
 
 // The same for a file's bytes held in memory.
