@@ -2,10 +2,14 @@
 
 #include <assimp/scene.h>
 #include <stb_image.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace meshimport {
@@ -44,7 +48,11 @@ bool decode_embedded(const aiTexture& texture, Image& image) {
   return true;
 }
 
+// A regular file only: a pipe of that name would wait for a writer.
 bool read_file(const std::string& path, std::vector<unsigned char>& bytes) {
+  bytes.clear();
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   unsigned char block[1 << 16];
@@ -77,8 +85,27 @@ const aiTexture* embedded_texture(const aiScene& scene, const std::string& path)
   return nullptr;
 }
 
+// A file beside the model whose name differs only in case, as names written
+// on systems that ignore case often do.
+std::string name_in_any_case(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
+  if (error) return "";
+  for (const auto& entry : entries) {
+    std::string candidate = entry.path().filename().string();
+    if (candidate.size() == name.size() &&
+        std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        }))
+      return folder + candidate;
+  }
+  return "";
+}
+
 // A file path as a material names it: relative to the model's folder, with
-// the other system's separators, or by its name alone beside the model.
+// the other system's separators, or by its name alone beside the model, in
+// any case.
 bool decode_file(const std::string& folder, const std::string& path, Image& image) {
   std::string slashed = path;
   for (char& c : slashed)
@@ -87,11 +114,12 @@ bool decode_file(const std::string& folder, const std::string& path, Image& imag
   if (!slashed.empty() && slashed[0] == '/') tries.push_back(slashed);
   tries.push_back(folder + slashed);
   tries.push_back(folder + short_name(slashed));
-  for (const std::string& candidate : tries) {
-    std::vector<unsigned char> bytes;
+  std::vector<unsigned char> bytes;
+  for (const std::string& candidate : tries)
     if (read_file(candidate, bytes)) return decode(bytes.data(), bytes.size(), image);
-  }
-  return false;
+  std::string any_case = name_in_any_case(folder, short_name(slashed));
+  return !any_case.empty() && read_file(any_case, bytes) &&
+         decode(bytes.data(), bytes.size(), image);
 }
 
 // A texel index brought inside 0..size-1.
