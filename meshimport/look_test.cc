@@ -168,5 +168,17 @@ TEST(Dropped, QuietSilencesTheLinesButNotTheFailure) {
   EXPECT_EQ(quiet.err, prefix + ": no polygons\n");
 }
 
+// From memory the header is looked at as in a file: OFF colours 0..255.
+TEST(SourceHints, BytesInMemoryGiveTheSameHints) {
+  std::string text =
+      "COFF\n3 1 0\n0 0 0 255 0 0 255\n1 0 0 255 0 0 255\n0 1 0 0 0 255 255\n3 0 1 2\n";
+  RunResult result = run_capturing([&](std::FILE* out, std::FILE* err) {
+    return convert_memory(text.data(), text.size(), "off", "mem", Options{}, out, err);
+  });
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+            "surface poly_surf0 0 0 0  0.666667 0.000000 0.333333  0 0 0 0 0 0 0");
+}
+
 }  // namespace
 }  // namespace meshimport

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -62,9 +63,14 @@ bool normals_need_triangles(const aiScene& scene, const Options& options) {
   return false;
 }
 
-void write_text(const aiScene& scene, const Options& options, const std::string& name,
+// What the file's own text tells besides its scene (see source_hints.h),
+// worked out once the library has read it.
+using DescribeSource = std::function<SceneSource()>;
+
+void write_text(const aiScene& scene, const Options& options, const DescribeSource& describe,
                 OutputSink& output, std::FILE* err) {
-  SceneSource source = describe_file(name);
+  SceneSource source = describe();
+  const std::string& name = source.name;
   Losses losses;
   try {
     write_scene(scene, options, source, output, losses);
@@ -79,7 +85,8 @@ void write_text(const aiScene& scene, const Options& options, const std::string&
 // Everything after the library's read: the triangulation normals may need,
 // then the text. Output written before a failure stays written.
 int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Options& options,
-                  const std::string& name, std::FILE* out, std::FILE* err) {
+                  const std::string& name, const DescribeSource& describe, std::FILE* out,
+                  std::FILE* err) {
   if (scene != nullptr && normals_need_triangles(*scene, options))
     scene = importer.ApplyPostProcessing(aiProcess_Triangulate);
   if (scene == nullptr) {
@@ -90,7 +97,7 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
   Fatal failure{"", kStatusSuccess};
   try {
     output = make_output_sink(out);
-    write_text(*scene, options, name, *output, err);
+    write_text(*scene, options, describe, *output, err);
     return kStatusSuccess;
   } catch (const Fatal& caught) {
     failure = caught;
@@ -112,12 +119,12 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
 
 // A library failure that escapes as an exception ends like any other.
 template <typename Read>
-int import_and_convert(Read read, const Options& options, const std::string& name, std::FILE* out,
-                       std::FILE* err) {
+int import_and_convert(Read read, const DescribeSource& describe, const Options& options,
+                       const std::string& name, std::FILE* out, std::FILE* err) {
   try {
     Assimp::Importer importer;
     const aiScene* scene = read(importer);
-    return convert_scene(importer, scene, options, name, out, err);
+    return convert_scene(importer, scene, options, name, describe, out, err);
   } catch (const std::bad_alloc&) {
     put_message(err, out_of_memory_text());
   } catch (const std::exception& error) {
@@ -139,7 +146,8 @@ int convert_file(const std::string& path, const Options& options, std::FILE* out
   auto read = [&](Assimp::Importer& importer) {
     return importer.ReadFile(path, read_flags(options));
   };
-  return import_and_convert(read, options, path, out, err);
+  return import_and_convert(
+      read, [&] { return describe_file(path); }, options, path, out, err);
 }
 
 int convert_memory(const void* data, std::size_t size, const char* format_hint,
@@ -148,7 +156,8 @@ int convert_memory(const void* data, std::size_t size, const char* format_hint,
   auto read = [&](Assimp::Importer& importer) {
     return importer.ReadFileFromMemory(data, size, read_flags(options), format_hint);
   };
-  return import_and_convert(read, options, name, out, err);
+  auto describe = [&] { return describe_bytes(data, size, name); };
+  return import_and_convert(read, describe, options, name, out, err);
 }
 
 // Help and version text on standard output; a failed write is reported as
