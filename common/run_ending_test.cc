@@ -19,7 +19,9 @@ struct WriteFailed {
 
 constexpr const char* kOutOfMemory = "prog: out of memory\n";
 
-std::string full_disk_message() { return std::string("prog: write: ") + std::strerror(ENOSPC) + "\n"; }
+std::string full_disk_message() {
+  return std::string("prog: write: ") + std::strerror(ENOSPC) + "\n";
+}
 
 TEST(RunEnding, ArgumentsAfterNameSkipArgvZero) {
   char name[] = "prog";

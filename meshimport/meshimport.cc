@@ -7,6 +7,7 @@
 #include <assimp/Importer.hpp>
 
 #include <exception>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "mesh_input.h"
 #include "run_ending.h"
 #include "scene_writer.h"
+#include "source_hints.h"
 #include "version.h"
 
 namespace meshimport {
@@ -41,8 +43,9 @@ std::string one_line(const char* reason) {
   return text;
 }
 
-// The library's steps after validation. The read itself asks for none, so
-// that a file without faces is told apart before validation refuses it.
+// The library's steps after the read. Its validation is not asked for: it
+// refuses polygons of more than 32767 corners. The scene writer checks
+// indices and counts itself before anything of the scene is used.
 unsigned post_processing(const Options& options) {
   unsigned flags = 0;
   if (options.triangulate) flags |= aiProcess_Triangulate;
@@ -71,29 +74,38 @@ bool normals_need_triangles(const aiScene& scene, const Options& options) {
   return false;
 }
 
-// Validation rejects a scene whose indices or counts do not fit together
-// before anything of it is used; then the steps the options ask for.
+// The steps the options ask for, and the triangulation normals may need.
 const aiScene* process(Assimp::Importer& importer, const aiScene* scene, const Options& options) {
-  scene = importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
-  if (scene != nullptr && post_processing(options) != 0)
-    scene = importer.ApplyPostProcessing(post_processing(options));
+  if (post_processing(options) != 0) scene = importer.ApplyPostProcessing(post_processing(options));
   if (scene != nullptr && normals_need_triangles(*scene, options))
     scene = importer.ApplyPostProcessing(aiProcess_Triangulate);
   return scene;
 }
 
-void write_text(const aiScene& scene, const Options& options, const std::string& name,
+// What the file's own text tells besides its scene (see source_hints.h),
+// worked out once the library has read it.
+using DescribeSource = std::function<SceneSource()>;
+
+// losses holds what the library's log counted already.
+void write_text(const aiScene& scene, const Options& options, const DescribeSource& describe,
                 Losses& losses, OutputSink& output, std::FILE* err) {
-  SceneCounts counts = write_scene(scene, options, name, output);
+  SceneSource source = describe();
+  const std::string& name = source.name;
+  try {
+    write_scene(scene, options, source, output, losses);
+  } catch (const Fatal&) {
+    report_losses(losses, name, options.quiet, err);  // what was dropped before the failure
+    throw;
+  }
   flush_output(output);
-  losses.lines_and_points = counts.skipped;
   report_losses(losses, name, options.quiet, err);
 }
 
 // Everything after the library's read: its checks and steps, then the
 // text. Output written before a failure stays written.
 int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Options& options,
-                  const std::string& name, Losses& losses, std::FILE* out, std::FILE* err) {
+                  const std::string& name, const DescribeSource& describe, Losses& losses,
+                  std::FILE* out, std::FILE* err) {
   if (scene != nullptr && !has_faces(*scene)) {
     put_message(err, "meshimport: " + name + ": no polygons\n");
     return kStatusFailure;
@@ -117,7 +129,7 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
   };
   try {
     output = make_output_sink(out);
-    write_text(*scene, options, name, losses, *output, err);
+    write_text(*scene, options, describe, losses, *output, err);
     return kStatusSuccess;
   } catch (const Fatal& failure) {
     return end_after({failure.message, failure.status});
@@ -137,7 +149,12 @@ int import_and_convert(const MeshInput& input, const Options& options, std::FILE
     Assimp::Importer importer;
     importer.SetIOHandler(new ImportIO(input.path, input.in_memory ? &input.bytes : nullptr));
     const aiScene* scene = importer.ReadFile(input.path, 0);
-    return convert_scene(importer, scene, options, input.name, losses, out, err);
+    // A pipe's bytes are looked at in memory; a regular file is opened again.
+    auto describe = [&input] {
+      return input.in_memory ? describe_bytes(input.bytes.data(), input.bytes.size(), input.name)
+                             : describe_file(input.path);
+    };
+    return convert_scene(importer, scene, options, input.name, describe, losses, out, err);
   } catch (const std::bad_alloc&) {
     put_message(err, out_of_memory_text());
   } catch (const std::exception& error) {
