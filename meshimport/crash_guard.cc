@@ -1,6 +1,7 @@
 #include "crash_guard.h"
 
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,16 @@ int run_child(const std::function<int()>& work, const std::string& name, std::ui
   return status;
 }
 
+// Whether the children waited for so far took at least seconds of
+// processor time: a SIGKILL then came from the hard cap.
+bool used_time(int seconds) {
+  rusage usage{};
+  if (getrusage(RUSAGE_CHILDREN, &usage) != 0) return false;
+  double used = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  return used >= seconds;
+}
+
 int wait_for(pid_t child) {
   int wait_status = 0;
   while (waitpid(child, &wait_status, 0) < 0) {
@@ -67,7 +78,7 @@ int wait_for(pid_t child) {
 }  // namespace
 
 int run_guarded(const std::function<int()>& work, const std::string& name,
-                std::uint64_t memory_limit, std::FILE* out, std::FILE* err) {
+                std::uint64_t memory_limit, int seconds, std::FILE* out, std::FILE* err) {
   // Whatever is buffered now would otherwise be written by both processes.
   std::fflush(out);
   std::fflush(err);
@@ -88,6 +99,12 @@ int run_guarded(const std::function<int()>& work, const std::string& name,
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(kStatusFailure);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (seconds > 0) {
+      // SIGXCPU at the soft cap; the hard one a little later, in case the
+      // signal is caught or ignored.
+      rlimit time{static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds) + 5};
+      setrlimit(RLIMIT_CPU, &time);
+    }
     _exit(run_child(work, name, memory_limit, out, err));  // the parent's state is the parent's
   }
   signal_passed_on = 0;
@@ -112,6 +129,15 @@ int run_guarded(const std::function<int()>& work, const std::string& name,
     return kStatusSignalBase + signal_number;
   // Written in pieces: memory may be short because of what the child did.
   char number[32];
+  if (seconds > 0 &&
+      (signal_number == SIGXCPU || (signal_number == SIGKILL && used_time(seconds)))) {
+    std::snprintf(number, sizeof number, "%d", seconds);
+    for (const char* piece : {"meshimport: ", name.c_str(), ": the import took more than ",
+                              static_cast<const char*>(number), " s of processor time\n"})
+      put_text(err, piece);
+    std::fflush(err);
+    return kStatusFailure;
+  }
   std::snprintf(number, sizeof number, "%d", signal_number);
   for (const char* piece : {"meshimport: ", name.c_str(), ": the import stopped with signal ",
                             static_cast<const char*>(number), " (",

@@ -17,8 +17,16 @@ namespace meshimport {
 // a kill of the program): 128 + the signal's number, as a shell reports it.
 constexpr int kStatusSignalBase = 128;
 
+// The processor time an import may take before it counts as stuck: far
+// more than any file that fits under the memory cap needs (the library
+// reads tens of megabytes a second).
+constexpr int kImportSeconds = 600;
+
 // Runs work in a child process whose data memory is capped at memory_limit
-// bytes (kNoMemoryLimit: none), and returns its status. When the child is
+// bytes (kNoMemoryLimit: none) and whose processor time is capped at
+// seconds (0: none), and returns its status. Past the time cap, writes
+// "meshimport: NAME: the import took more than N s of processor time" to
+// err and returns 1. When the child is
 // killed by a signal of its own making, writes "meshimport: NAME: the import
 // stopped with signal N (DESCRIPTION)" to err and returns 1. When it ended
 // by SIGPIPE, or by SIGTERM, SIGINT or SIGHUP passed on from this process,
@@ -26,7 +34,7 @@ constexpr int kStatusSignalBase = 128;
 // escapes work ends the child with a message and status 1. Without a child
 // process work runs here, uncapped.
 int run_guarded(const std::function<int()>& work, const std::string& name,
-                std::uint64_t memory_limit, std::FILE* out, std::FILE* err);
+                std::uint64_t memory_limit, int seconds, std::FILE* out, std::FILE* err);
 
 // What main does last with run_guarded's status: for a signal passed on,
 // ends this process by the same signal, so that its caller sees what it

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -24,7 +25,7 @@ namespace {
 
 RunResult guarded(const std::function<int()>& work) {
   return run_capturing([&](std::FILE* out, std::FILE* err) {
-    return run_guarded(work, "m.ply", kNoMemoryLimit, out, err);
+    return run_guarded(work, "m.ply", kNoMemoryLimit, 0, out, err);
   });
 }
 
@@ -76,7 +77,7 @@ TEST(CrashGuard, MemoryCapNamedWhenItIsReached) {
           std::string grow;
           for (;;) grow.append(std::size_t{1} << 20, 'x');
         },
-        "m.ply", std::uint64_t{256} << 20, out, err);
+        "m.ply", std::uint64_t{256} << 20, 0, out, err);
   });
   EXPECT_EQ(result.status, 1);
   if (memory_cap_available()) {
@@ -84,6 +85,20 @@ TEST(CrashGuard, MemoryCapNamedWhenItIsReached) {
               "meshimport: m.ply: out of memory (the import is limited to 256.0 MiB, see "
               "--memory-limit)\n");
   }
+}
+
+// Work that spins without end meets the processor-time cap.
+TEST(CrashGuard, SpinningWorkStopsAtTheTimeCap) {
+  RunResult result = run_capturing([&](std::FILE* out, std::FILE* err) {
+    return run_guarded(
+        []() -> int {
+          std::atomic<unsigned> spin{0};
+          for (;;) spin.fetch_add(1, std::memory_order_relaxed);
+        },
+        "m.ply", kNoMemoryLimit, 1, out, err);
+  });
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "meshimport: m.ply: the import took more than 1 s of processor time\n");
 }
 
 // Waits for one line from a pipe, bounded so that a fault cannot hang the test.
@@ -126,7 +141,7 @@ ParentEnding end_parent_with(int signal_number) {
           if (::write(write_end, line.data(), line.size()) < 0) return 9;
           for (;;) pause();
         },
-        "slow.ply", kNoMemoryLimit, sink.get(), sink.get());
+        "slow.ply", kNoMemoryLimit, 0, sink.get(), sink.get());
     end_by_signal_passed_on(status);
     _exit(status);
   }

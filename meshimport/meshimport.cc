@@ -202,7 +202,7 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::
   std::uint64_t memory_limit =
       line.options.memory_limit != 0 ? line.options.memory_limit : default_memory_limit();
   return run_guarded([&] { return convert_file(file, line.options, out, err); },
-                     file == "-" ? "stdin" : file, memory_limit, out, err);
+                     file == "-" ? "stdin" : file, memory_limit, kImportSeconds, out, err);
 }
 
 }  // namespace
