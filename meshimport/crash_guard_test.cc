@@ -71,6 +71,8 @@ TEST(CrashGuard, EveryEndingOfTheWork) {
 
 // Out of memory under the cap names the file and the cap.
 TEST(CrashGuard, MemoryCapNamedWhenItIsReached) {
+  // Without the cap the work below would take all memory.
+  if (!memory_cap_available()) GTEST_SKIP() << "no memory cap beside an address sanitizer";
   RunResult result = run_capturing([&](std::FILE* out, std::FILE* err) {
     return run_guarded(
         []() -> int {
@@ -80,11 +82,9 @@ TEST(CrashGuard, MemoryCapNamedWhenItIsReached) {
         "m.ply", std::uint64_t{256} << 20, 0, out, err);
   });
   EXPECT_EQ(result.status, 1);
-  if (memory_cap_available()) {
-    EXPECT_EQ(result.err,
-              "meshimport: m.ply: out of memory (the import is limited to 256.0 MiB, see "
-              "--memory-limit)\n");
-  }
+  EXPECT_EQ(result.err,
+            "meshimport: m.ply: out of memory (the import is limited to 256.0 MiB, see "
+            "--memory-limit)\n");
 }
 
 // Work that spins without end meets the processor-time cap.
