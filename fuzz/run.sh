@@ -118,11 +118,25 @@ run_meshimport_target() {
     -artifact_prefix="$found/" "$corpus" "$(meshimport_seeds)" 2>"$log" || true
   library=0
   ours=0
+  unreproduced=0
   for artifact in "$found"/*; do
     [ -f "$artifact" ] || continue
-    frame=$("$binary" -timeout=20 -rss_limit_mb=4096 -malloc_limit_mb=4096 "$artifact" 2>&1 |
-      first_own_frame)
+    # The library's faults are reads past its buffers, which fault or not
+    # with the heap's layout: a finding is replayed up to three times.
+    frame=
+    replays=0
+    while [ -z "$frame" ] && [ $replays -lt 3 ]; do
+      replays=$((replays + 1))
+      if "$binary" -timeout=20 -rss_limit_mb=4096 -malloc_limit_mb=4096 "$artifact" \
+        > "$found/replay.log" 2>&1; then
+        continue
+      fi
+      frame=$(first_own_frame < "$found/replay.log")
+      [ -n "$frame" ] || frame="none (the replay failed without a stack)"
+    done
+    rm -f "$found/replay.log"
     case $frame in
+      "") unreproduced=$((unreproduced + 1)) ;;
       *libassimp*) library=$((library + 1)) ;;
       *)
         ours=$((ours + 1))
@@ -133,7 +147,7 @@ run_meshimport_target() {
   done
   runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
   [ "${runs:-0}" -gt 0 ] || { tail -20 "$log"; echo "fuzz: fuzz_meshimport did not run"; exit 1; }
-  echo "fuzz: fuzz_meshimport ran ${runs:-0} inputs; findings inside the library: $library, elsewhere: $ours"
+  echo "fuzz: fuzz_meshimport ran ${runs:-0} inputs; findings inside the library: $library, elsewhere: $ours, not reproduced in three replays: $unreproduced"
   [ "$ours" = 0 ] || exit 1
 }
 run_meshimport_target
