@@ -69,15 +69,18 @@ hfimport_seeds() {
 }
 run_target fuzz_hfimport "$(hfimport_seeds)"
 
-# meshimport's seeds are the golden cases' mesh files, each behind the byte
-# that names its format (0 OBJ, 1 PLY, 2 STL, 3 OFF) with no option set.
+# meshimport's seeds are the golden cases' mesh files and the files that
+# crashed or hung the import library (fuzz/meshimport-library/), each behind
+# the byte that names its format (0 OBJ, 1 PLY, 2 STL, 3 OFF) with no
+# option set.
 meshimport_seeds() {
   dir=$build/seeds/meshimport
   rm -rf "$dir"
   mkdir -p "$dir"
   n=0
   for f in "$root"/tests/cases/meshimport/*/*.obj "$root"/tests/cases/meshimport/*/*.ply \
-           "$root"/tests/cases/meshimport/*/*.stl "$root"/tests/cases/meshimport/*/*.off; do
+           "$root"/tests/cases/meshimport/*/*.stl "$root"/tests/cases/meshimport/*/*.off \
+           "$root"/fuzz/meshimport-library/*; do
     [ -f "$f" ] || continue
     case $f in *.obj) byte='\000' ;; *.ply) byte='\001' ;; *.stl) byte='\002' ;; *) byte='\003' ;; esac
     n=$((n + 1))
@@ -96,7 +99,10 @@ first_own_frame() {
 # The import library crashes on some damaged files (fuzz/meshimport-library/
 # and the README). So this target runs in fork mode and goes on past
 # crashes; afterwards every finding is replayed, and one whose first own
-# frame is not inside the library fails the run.
+# frame is not inside the library fails the run. The limits are the
+# program's: its reads past the end of a file are stopped by the same code,
+# and its memory cap, which cannot stand beside the address sanitizer, is
+# -malloc_limit_mb here.
 run_meshimport_target() {
   binary=$build/fuzz/fuzz_meshimport
   [ -x "$binary" ] || { echo "fuzz: fuzz_meshimport not built, skipped"; return 0; }

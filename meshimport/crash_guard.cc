@@ -110,9 +110,13 @@ int run_guarded(const std::function<int()>& work, const std::string& name,
   int signal_number = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
   if (signal_number == SIGPIPE || (signal_number != 0 && signal_number == signal_passed_on))
     return kStatusSignalBase + signal_number;
-  std::string message = "meshimport: " + name + ": the import stopped with signal " +
-                        std::to_string(signal_number) + " (" + strsignal(signal_number) + ")\n";
-  std::fwrite(message.data(), 1, message.size(), err);
+  // Written in pieces: memory may be short because of what the child did.
+  char number[32];
+  std::snprintf(number, sizeof number, "%d", signal_number);
+  for (const char* piece : {"meshimport: ", name.c_str(), ": the import stopped with signal ",
+                            static_cast<const char*>(number), " (",
+                            static_cast<const char*>(strsignal(signal_number)), ")\n"})
+    put_text(err, piece);
   std::fflush(err);
   return kStatusFailure;
 }

@@ -2,8 +2,9 @@
 // memory, and the writing of whatever the library accepts. The first byte
 // chooses the format the library assumes when the content does not tell
 // (its low two bits: OBJ, PLY, STL, OFF) and the options (the next five
-// bits, and the last for a palette of two surfaces); the rest is the file. The run must end with a status, never crash,
-// hang or leak.
+// bits, and the last for a palette of two surfaces); the rest is the file. The run must end with a
+// status, never crash, hang or leak. The bytes are read through the program's own I/O, which stops
+// a reader stuck at the end of the file as in the program; fuzz/run.sh sets the memory cap.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

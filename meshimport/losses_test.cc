@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "library_log.h"
 #include "test_support.h"
 
 namespace meshimport {
@@ -49,6 +50,22 @@ TEST(Losses, OnlyTheKindsThatHappened) {
   EXPECT_EQ(report(losses, false),
             "meshimport: m.obj: faces skipped (lines or points): 12\n"
             "meshimport: m.obj: colours clamped to 0-1: 1\n");
+}
+
+// The library's log lines as its logger hands them over, prefix included.
+TEST(Losses, LoggedLinesCountedByKind) {
+  Losses losses;
+  for (const char* line : {"Warn,  T0: OBJ: Unable to locate material file gone.mtl",
+                           "Warn,  T0: OBJ: failed to locate material red, creating new material",
+                           "Error, T0: 3DS: Unknown material: hull",
+                           "Warn,  T0: OBJ: failed to locate material blue, creating new material",
+                           "Warn,  T0: something else entirely", static_cast<const char*>(nullptr)})
+    count_logged_loss(line, losses);
+  EXPECT_EQ(losses.missing_material_library, 1u);
+  EXPECT_EQ(losses.undefined_material, 3u);
+  EXPECT_EQ(losses.unusable_texture + losses.unread_face_colours + losses.lines_and_points +
+                losses.degenerate_faces + losses.non_finite_faces + losses.clamped_colours,
+            0u);
 }
 
 }  // namespace

@@ -55,19 +55,6 @@ TEST(Meshimport, HelpAndVersionOnAFullDeviceAreFailedWrites) {
   }
 }
 
-// A 25-byte PLY header that crashes the library (kept under fuzz/): the
-// program reports it instead of crashing.
-TEST(Meshimport, CrashInsideTheLibraryEndsWithAMessage) {
-  std::string file =
-      std::string(PROJECT_SOURCE_DIR) + "/fuzz/meshimport-library/ply-binary-header.ply";
-  RunResult result = run({file});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("meshimport: " + file + ": the import stopped with signal "),
-            std::string::npos)
-      << result.err;
-}
-
 TEST(Meshimport, MemoryAndFileGiveTheSameText) {
   ScratchDirectory folder;
   struct Case {

@@ -16,6 +16,8 @@ const char* const kUsageText =
     "[--triangulate] FILE\n";
 
 const char* const kHelpText =
+    "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] "
+    "[--triangulate] FILE\n"
     "Writes the meshes of FILE (OBJ, PLY, STL, OFF, glTF, COLLADA, 3DS, FBX and\n"
     "whatever else the Assimp library reads) as older-syntax scene text on\n"
     "standard output: one surface per diffuse colour, one triangle or poly per\n"

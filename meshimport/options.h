@@ -51,6 +51,6 @@ bool parse_memory_size(const std::string& text, std::uint64_t& bytes);
 std::uint64_t default_memory_limit();
 
 extern const char* const kUsageText;  // "usage: meshimport ...\n"
-extern const char* const kHelpText;   // what follows the usage line in --help
+extern const char* const kHelpText;   // the usage line and what each option does
 
 }  // namespace meshimport
