@@ -7,7 +7,6 @@
 #include <assimp/Importer.hpp>
 
 #include <exception>
-#include <functional>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -43,9 +42,8 @@ std::string one_line(const char* reason) {
   return text;
 }
 
-// The library's steps after the read. Its validation is not asked for: it
-// refuses polygons of more than 32767 corners. The scene writer checks
-// indices and counts itself before anything of the scene is used.
+// The library's steps after the scene's own checks (check_meshes). The read
+// itself asks for none, so that a file without faces is told apart first.
 unsigned post_processing(const Options& options) {
   unsigned flags = 0;
   if (options.triangulate) flags |= aiProcess_Triangulate;
@@ -74,7 +72,9 @@ bool normals_need_triangles(const aiScene& scene, const Options& options) {
   return false;
 }
 
-// The steps the options ask for, and the triangulation normals may need.
+// The steps the options ask for. The library's validation step is not one
+// of them: it refuses polygons of more than 32767 corners. check_meshes has
+// refused before what the steps and the writer could not use.
 const aiScene* process(Assimp::Importer& importer, const aiScene* scene, const Options& options) {
   if (post_processing(options) != 0) scene = importer.ApplyPostProcessing(post_processing(options));
   if (scene != nullptr && normals_need_triangles(*scene, options))
@@ -82,35 +82,46 @@ const aiScene* process(Assimp::Importer& importer, const aiScene* scene, const O
   return scene;
 }
 
-// What the file's own text tells besides its scene (see source_hints.h),
-// worked out once the library has read it.
-using DescribeSource = std::function<SceneSource()>;
+// What the file's own text tells besides its scene (see source_hints.h).
+SceneSource describe_input(const MeshInput& input) {
+  SceneSource source = input.in_memory
+                           ? describe_bytes(input.bytes.data(), input.bytes.size(), input.name)
+                           : describe_file(input.path);
+  source.name = input.name;
+  return source;
+}
 
-// losses holds what the library's log counted already.
-void write_text(const aiScene& scene, const Options& options, const DescribeSource& describe,
+void write_text(const aiScene& scene, const Options& options, const MeshInput& input,
                 Losses& losses, OutputSink& output, std::FILE* err) {
-  SceneSource source = describe();
-  const std::string& name = source.name;
+  SceneSource source = describe_input(input);
   try {
     write_scene(scene, options, source, output, losses);
   } catch (const Fatal&) {
-    report_losses(losses, name, options.quiet, err);  // what was dropped before the failure
+    report_losses(losses, input.name, options.quiet, err);  // what was dropped before it
     throw;
   }
   flush_output(output);
-  report_losses(losses, name, options.quiet, err);
+  report_losses(losses, input.name, options.quiet, err);
 }
 
 // Everything after the library's read: its checks and steps, then the
 // text. Output written before a failure stays written.
 int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Options& options,
-                  const std::string& name, const DescribeSource& describe, Losses& losses,
-                  std::FILE* out, std::FILE* err) {
+                  const MeshInput& input, Losses& losses, std::FILE* out, std::FILE* err) {
+  const std::string& name = input.name;
   if (scene != nullptr && !has_faces(*scene)) {
     put_message(err, "meshimport: " + name + ": no polygons\n");
     return kStatusFailure;
   }
-  if (scene != nullptr) scene = process(importer, scene, options);
+  if (scene != nullptr) {
+    try {
+      check_meshes(*scene, name);
+    } catch (const Fatal& failure) {
+      put_message(err, failure.message);
+      return failure.status;
+    }
+    scene = process(importer, scene, options);
+  }
   if (scene == nullptr) {
     // The library catches running out of memory and keeps only its text.
     if (std::string_view(importer.GetErrorString()) == std::bad_alloc().what())
@@ -129,7 +140,7 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
   };
   try {
     output = make_output_sink(out);
-    write_text(*scene, options, describe, losses, *output, err);
+    write_text(*scene, options, input, losses, *output, err);
     return kStatusSuccess;
   } catch (const Fatal& failure) {
     return end_after({failure.message, failure.status});
@@ -149,12 +160,7 @@ int import_and_convert(const MeshInput& input, const Options& options, std::FILE
     Assimp::Importer importer;
     importer.SetIOHandler(new ImportIO(input.path, input.in_memory ? &input.bytes : nullptr));
     const aiScene* scene = importer.ReadFile(input.path, 0);
-    // A pipe's bytes are looked at in memory; a regular file is opened again.
-    auto describe = [&input] {
-      return input.in_memory ? describe_bytes(input.bytes.data(), input.bytes.size(), input.name)
-                             : describe_file(input.path);
-    };
-    return convert_scene(importer, scene, options, input.name, describe, losses, out, err);
+    return convert_scene(importer, scene, options, input, losses, out, err);
   } catch (const std::bad_alloc&) {
     put_message(err, out_of_memory_text());
   } catch (const std::exception& error) {

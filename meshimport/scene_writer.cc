@@ -291,6 +291,23 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
+void check_meshes(const aiScene& scene, const std::string& name) {
+  if (scene.mNumMeshes > 0 && scene.mMeshes == nullptr) fail(name, "a scene without its meshes");
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    const aiMesh* mesh = scene.mMeshes[m];
+    if (mesh == nullptr) continue;  // named by no node that is written
+    if (mesh->mNumFaces > 0 && (mesh->mFaces == nullptr || mesh->mVertices == nullptr))
+      fail(name, "a mesh without its data");
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+      const aiFace& face = mesh->mFaces[f];
+      if (face.mNumIndices > 0 && face.mIndices == nullptr)
+        fail(name, "a face without its corners");
+      for (unsigned k = 0; k < face.mNumIndices; ++k)
+        if (face.mIndices[k] >= mesh->mNumVertices) fail(name, "a corner index outside its mesh");
+    }
+  }
+}
+
 SceneCounts write_scene(const aiScene& scene, const Options& options, const SceneSource& source,
                         OutputSink& output, Losses& losses) {
   std::vector<Placement> placements = place_meshes(scene);

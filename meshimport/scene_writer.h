@@ -38,6 +38,13 @@ struct SceneCounts {
   std::int64_t polygons = 0;  // statements written
 };
 
+// What the library's own validation would refuse and the library's later
+// steps (triangulation, normals) or the writer would trip over: a mesh
+// without its arrays, a face without its corners, a corner index outside
+// its mesh. Unlike that validation it takes polygons of any size. Throws
+// Fatal naming the file.
+void check_meshes(const aiScene& scene, const std::string& name);
+
 // Checks the whole scene first (corner indices inside their mesh, at least
 // one polygon) so that nothing is written for a scene that fails; then
 // writes one surface statement per colour, in order of first use, and one
