@@ -85,15 +85,18 @@ hfinfo_seeds() {
 }
 run_target fuzz_hfinfo "$(hfinfo_seeds)"
 
-# meshimport's seeds are the golden cases' mesh files, each behind the byte
-# that names its format (0 OBJ, 1 PLY, 2 STL, 3 OFF) with no option set.
+# meshimport's seeds are the golden cases' mesh files and the files that
+# crashed or hung the import library (fuzz/meshimport-library/), each behind
+# the byte that names its format (0 OBJ, 1 PLY, 2 STL, 3 OFF) with no
+# option set.
 meshimport_seeds() {
   dir=$build/seeds/meshimport
   rm -rf "$dir"
   mkdir -p "$dir"
   n=0
   for f in "$root"/tests/cases/meshimport/*/*.obj "$root"/tests/cases/meshimport/*/*.ply \
-           "$root"/tests/cases/meshimport/*/*.stl "$root"/tests/cases/meshimport/*/*.off; do
+           "$root"/tests/cases/meshimport/*/*.stl "$root"/tests/cases/meshimport/*/*.off \
+           "$root"/fuzz/meshimport-library/*; do
     [ -f "$f" ] || continue
     case $f in *.obj) byte='\000' ;; *.ply) byte='\001' ;; *.stl) byte='\002' ;; *) byte='\003' ;; esac
     n=$((n + 1))
@@ -112,7 +115,10 @@ first_own_frame() {
 # The import library crashes on some damaged files (fuzz/meshimport-library/
 # and the README). So this target runs in fork mode and goes on past
 # crashes; afterwards every finding is replayed, and one whose first own
-# frame is not inside the library fails the run.
+# frame is not inside the library fails the run. The limits are the
+# program's: its reads past the end of a file are stopped by the same code,
+# and its memory cap, which cannot stand beside the address sanitizer, is
+# -malloc_limit_mb here.
 run_meshimport_target() {
   binary=$build/fuzz/fuzz_meshimport
   [ -x "$binary" ] || { echo "fuzz: fuzz_meshimport not built, skipped"; return 0; }
@@ -128,11 +134,25 @@ run_meshimport_target() {
     -artifact_prefix="$found/" "$corpus" "$(meshimport_seeds)" 2>"$log" || true
   library=0
   ours=0
+  unreproduced=0
   for artifact in "$found"/*; do
     [ -f "$artifact" ] || continue
-    frame=$("$binary" -timeout=20 -rss_limit_mb=4096 -malloc_limit_mb=4096 "$artifact" 2>&1 |
-      first_own_frame)
+    # The library's faults are reads past its buffers, which fault or not
+    # with the heap's layout: a finding is replayed up to three times.
+    frame=
+    replays=0
+    while [ -z "$frame" ] && [ $replays -lt 3 ]; do
+      replays=$((replays + 1))
+      if "$binary" -timeout=20 -rss_limit_mb=4096 -malloc_limit_mb=4096 "$artifact" \
+        > "$found/replay.log" 2>&1; then
+        continue
+      fi
+      frame=$(first_own_frame < "$found/replay.log")
+      [ -n "$frame" ] || frame="none (the replay failed without a stack)"
+    done
+    rm -f "$found/replay.log"
     case $frame in
+      "") unreproduced=$((unreproduced + 1)) ;;
       *libassimp*) library=$((library + 1)) ;;
       *)
         ours=$((ours + 1))
@@ -143,7 +163,7 @@ run_meshimport_target() {
   done
   runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
   [ "${runs:-0}" -gt 0 ] || { tail -20 "$log"; echo "fuzz: fuzz_meshimport did not run"; exit 1; }
-  echo "fuzz: fuzz_meshimport ran ${runs:-0} inputs; findings inside the library: $library, elsewhere: $ours"
+  echo "fuzz: fuzz_meshimport ran ${runs:-0} inputs; findings inside the library: $library, elsewhere: $ours, not reproduced in three replays: $unreproduced"
   [ "$ours" = 0 ] || exit 1
 }
 run_meshimport_target

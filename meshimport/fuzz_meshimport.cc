@@ -2,8 +2,10 @@
 // memory, and the writing of whatever the library accepts. The first byte
 // chooses the format the library assumes when the content does not tell
 // (its low two bits: OBJ, PLY, STL, OFF) and the options (the next five
-// bits); the rest is the file. The run must end with a status, never crash,
-// hang or leak.
+// bits, and the last for a palette of two surfaces); the rest is the file.
+// The run must end with a status, never crash, hang or leak. The bytes are
+// read through the program's own I/O, which stops a reader stuck at the end
+// of the file as in the program; fuzz/run.sh sets the memory cap.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.no_normals = (choice & 0x10) != 0;
   options.smooth_normals = (choice & 0x20) != 0;
   options.triangulate = (choice & 0x40) != 0;
+  if ((choice & 0x80) != 0) options.max_surfaces = 2;
   std::FILE* out = std::fopen("/dev/null", "wb");
   std::FILE* err = std::fopen("/dev/null", "wb");
   if (out != nullptr && err != nullptr)

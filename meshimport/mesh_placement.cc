@@ -40,9 +40,10 @@ bool is_identity(const Affine& a) {
   return true;
 }
 
-Placement make_placement(const aiMesh* mesh, const Affine& world) {
+Placement make_placement(const aiMesh* mesh, unsigned mesh_index, const Affine& world) {
   Placement placement;
   placement.mesh = mesh;
+  placement.mesh_index = mesh_index;
   placement.identity = is_identity(world);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) placement.point[r][c] = world.m[r][c];
@@ -57,6 +58,9 @@ Placement make_placement(const aiMesh* mesh, const Affine& world) {
     }
   }
   double determinant = m[0][0] * cof[0][0] + m[0][1] * cof[0][1] + m[0][2] * cof[0][2];
+  // A mirror turns the winding: the corners are written the other way round
+  // so that it agrees with the normals again.
+  placement.mirrored = determinant < 0;
   double sign = determinant < 0 ? -1.0 : 1.0;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) placement.normal[r][c] = sign * cof[r][c];
@@ -82,7 +86,7 @@ std::vector<Placement> place_meshes(const aiScene& scene) {
     for (unsigned k = 0; k < node.mNumMeshes; ++k) {
       unsigned index = node.mMeshes[k];
       if (index < scene.mNumMeshes && scene.mMeshes[index] != nullptr)
-        placements.push_back(make_placement(scene.mMeshes[index], world));
+        placements.push_back(make_placement(scene.mMeshes[index], index, world));
     }
     for (unsigned k = node.mNumChildren; k-- > 0;)
       if (node.mChildren[k] != nullptr) stack.push_back({node.mChildren[k], world});

@@ -12,9 +12,11 @@ namespace meshimport {
 
 struct Placement {
   const aiMesh* mesh = nullptr;
-  bool identity = true;   // the transforms cancel out: data is used as stored
-  double point[3][4]{};   // world point = point * (x, y, z, 1)
-  double normal[3][3]{};  // cofactors of point's 3x3, signed by its determinant
+  unsigned mesh_index = 0;  // in the scene's mesh list
+  bool identity = true;     // the transforms cancel out: data is used as stored
+  bool mirrored = false;    // negative determinant: corners go in reverse order
+  double point[3][4]{};     // world point = point * (x, y, z, 1)
+  double normal[3][3]{};    // cofactors of point's 3x3, signed by its determinant
 };
 
 // Placements in the order the meshes are written: nodes depth first,

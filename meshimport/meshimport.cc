@@ -6,47 +6,32 @@
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
 
 #include "crash_guard.h"
 #include "fatal.h"
+#include "import_io.h"
+#include "library_log.h"
+#include "losses.h"
+#include "memory_limit.h"
+#include "mesh_input.h"
+#include "run_ending.h"
 #include "scene_writer.h"
+#include "source_hints.h"
 #include "version.h"
 
 namespace meshimport {
 namespace {
 
-constexpr const char* kOutOfMemory = "meshimport: out of memory\n";
+constexpr std::string_view kWho = "meshimport: ";  // begins a failed write's report
 
-constexpr const char* kUsageText =
-    "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] "
-    "[--triangulate] FILE\n";
+constexpr const char* kVersionText =
+    "meshimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT;
 
-constexpr const char* kHelpText =
-    "Writes the meshes of FILE (OBJ, PLY, STL, OFF, glTF, COLLADA, 3DS, FBX and\n"
-    "whatever else the Assimp library reads) as older-syntax scene text on\n"
-    "standard output: one surface per diffuse colour, one triangle or poly per\n"
-    "face, in world space. Run it through scenelift for the current syntax.\n"
-    "\n"
-    "  --reverse         corners of every face in reverse order\n"
-    "  --flip-normals    normals negated (facetor's default)\n"
-    "  --no-normals      no normals written\n"
-    "  --smooth-normals  smooth normals made for meshes that have none\n"
-    "  --triangulate     every face of more than 3 corners split into triangles\n"
-    "  --help            this text\n"
-    "  --version         version and licence\n";
-
-// A view, so that the out-of-memory message needs no allocation.
-void put_message(std::FILE* err, std::string_view message) {
-  std::fwrite(message.data(), 1, message.size(), err);
-  std::fflush(err);
-}
+using run_ending::put_message;
 
 // The library's reason on one line, without its trailing line end.
 std::string one_line(const char* reason) {
@@ -57,14 +42,21 @@ std::string one_line(const char* reason) {
   return text;
 }
 
-unsigned read_flags(const Options& options) {
-  // Validation rejects a scene whose indices or counts do not fit together
-  // before anything of it is used.
-  unsigned flags = aiProcess_ValidateDataStructure;
+// The library's steps after the scene's own checks (check_meshes). The read
+// itself asks for none, so that a file without faces is told apart first.
+unsigned post_processing(const Options& options) {
+  unsigned flags = 0;
   if (options.triangulate) flags |= aiProcess_Triangulate;
   // Made only for meshes without normals; those of the file stay.
   if (options.smooth_normals && !options.no_normals) flags |= aiProcess_GenSmoothNormals;
   return flags;
+}
+
+// A point cloud, or a file of nodes and materials alone, has no face.
+bool has_faces(const aiScene& scene) {
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m)
+    if (scene.mMeshes[m] != nullptr && scene.mMeshes[m]->mNumFaces > 0) return true;
+  return false;
 }
 
 // The older poly statement has no normals: a mesh with normals and a face of
@@ -80,161 +72,158 @@ bool normals_need_triangles(const aiScene& scene, const Options& options) {
   return false;
 }
 
-void write_text(const aiScene& scene, const Options& options, const std::string& name,
-                OutputSink& output, std::FILE* err) {
-  SceneCounts counts = write_scene(scene, options, name, output);
-  flush_output(output);
-  if (counts.skipped > 0)
-    put_message(err, "meshimport: " + name + ": faces skipped (lines or points): " +
-                         std::to_string(counts.skipped) + "\n");
-}
-
-// Everything after the library's read: the triangulation normals may need,
-// then the text. Output written before a failure stays written.
-int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Options& options,
-                  const std::string& name, std::FILE* out, std::FILE* err) {
+// The steps the options ask for. The library's validation step is not one
+// of them: it refuses polygons of more than 32767 corners. check_meshes has
+// refused before what the steps and the writer could not use.
+const aiScene* process(Assimp::Importer& importer, const aiScene* scene, const Options& options) {
+  if (post_processing(options) != 0) scene = importer.ApplyPostProcessing(post_processing(options));
   if (scene != nullptr && normals_need_triangles(*scene, options))
     scene = importer.ApplyPostProcessing(aiProcess_Triangulate);
+  return scene;
+}
+
+// What the file's own text tells besides its scene (see source_hints.h).
+SceneSource describe_input(const MeshInput& input) {
+  SceneSource source = input.in_memory
+                           ? describe_bytes(input.bytes.data(), input.bytes.size(), input.name)
+                           : describe_file(input.path);
+  source.name = input.name;
+  return source;
+}
+
+void write_text(const aiScene& scene, const Options& options, const MeshInput& input,
+                Losses& losses, OutputSink& output, std::FILE* err) {
+  SceneSource source = describe_input(input);
+  try {
+    write_scene(scene, options, source, output, losses);
+  } catch (const Fatal&) {
+    report_losses(losses, input.name, options.quiet, err);  // what was dropped before it
+    throw;
+  }
+  flush_output(output);
+  report_losses(losses, input.name, options.quiet, err);
+}
+
+// Everything after the library's read: its checks and steps, then the
+// text. Output written before a failure stays written.
+int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Options& options,
+                  const MeshInput& input, Losses& losses, std::FILE* out, std::FILE* err) {
+  const std::string& name = input.name;
+  if (scene != nullptr && !has_faces(*scene)) {
+    put_message(err, "meshimport: " + name + ": no polygons\n");
+    return kStatusFailure;
+  }
+  if (scene != nullptr) {
+    try {
+      check_meshes(*scene, name);
+    } catch (const Fatal& failure) {
+      put_message(err, failure.message);
+      return failure.status;
+    }
+    scene = process(importer, scene, options);
+  }
   if (scene == nullptr) {
-    put_message(err, "meshimport: " + name + ": " + one_line(importer.GetErrorString()) + "\n");
+    // The library catches running out of memory and keeps only its text.
+    if (std::string_view(importer.GetErrorString()) == std::bad_alloc().what())
+      put_message(err, out_of_memory_text());
+    else
+      put_message(err, "meshimport: " + name + ": " + one_line(importer.GetErrorString()) + "\n");
     return kStatusFailure;
   }
   std::optional<OutputSink> output;
-  Fatal failure{"", kStatusSuccess};
+  auto end_after = [&](const run_ending::Failure& first) {
+    return run_ending::end_run<text_output::OutputWriteFailure>(err, first, out_of_memory_text(),
+                                                                [&output] {
+                                                                  if (output && !output->failed)
+                                                                    flush_output(*output);
+                                                                });
+  };
   try {
     output = make_output_sink(out);
-    write_text(*scene, options, name, *output, err);
+    write_text(*scene, options, input, losses, *output, err);
     return kStatusSuccess;
-  } catch (const Fatal& caught) {
-    failure = caught;
+  } catch (const Fatal& failure) {
+    return end_after({failure.message, failure.status});
   } catch (const text_output::OutputWriteFailure& write_failure) {
-    failure = Fatal{write_failure.message, kStatusFailure};
+    return end_after({write_failure.message, kStatusFailure});
   } catch (const std::bad_alloc&) {
-    failure = Fatal{kOutOfMemory, kStatusFailure};
+    return end_after({out_of_memory_text(), kStatusFailure});
   }
-  if (output && !output->failed) {
-    try {
-      flush_output(*output);
-    } catch (const text_output::OutputWriteFailure& write_failure) {
-      failure.message += write_failure.message;  // reported after the first, whose status stands
-    }
-  }
-  put_message(err, failure.message);
-  return failure.status;
 }
 
 // A library failure that escapes as an exception ends like any other.
-template <typename Read>
-int import_and_convert(Read read, const Options& options, const std::string& name, std::FILE* out,
+int import_and_convert(const MeshInput& input, const Options& options, std::FILE* out,
                        std::FILE* err) {
   try {
+    Losses losses;
+    LibraryLog log(losses);
     Assimp::Importer importer;
-    const aiScene* scene = read(importer);
-    return convert_scene(importer, scene, options, name, out, err);
+    importer.SetIOHandler(new ImportIO(input.path, input.in_memory ? &input.bytes : nullptr));
+    const aiScene* scene = importer.ReadFile(input.path, 0);
+    return convert_scene(importer, scene, options, input, losses, out, err);
   } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
+    put_message(err, out_of_memory_text());
   } catch (const std::exception& error) {
-    put_message(err, "meshimport: " + name + ": " + one_line(error.what()) + "\n");
+    put_message(err, "meshimport: " + input.name + ": " + one_line(error.what()) + "\n");
   }
   return kStatusFailure;
-}
-
-struct CommandLine {
-  Options options;
-  std::vector<std::string> files;
-  bool help = false;
-  bool version = false;
-};
-
-// Options may stand anywhere; "--" ends them, for a file name that starts
-// with a dash. Returns nothing for an unknown option.
-std::optional<CommandLine> parse_command_line(const std::vector<std::string>& args) {
-  CommandLine line;
-  bool options_ended = false;
-  for (const std::string& arg : args) {
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      line.files.push_back(arg);
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (arg == "--reverse") {
-      line.options.reverse = true;
-    } else if (arg == "--flip-normals") {
-      line.options.flip_normals = true;
-    } else if (arg == "--no-normals") {
-      line.options.no_normals = true;
-    } else if (arg == "--smooth-normals") {
-      line.options.smooth_normals = true;
-    } else if (arg == "--triangulate") {
-      line.options.triangulate = true;
-    } else if (arg == "--help") {
-      line.help = true;
-    } else if (arg == "--version") {
-      line.version = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return line;
 }
 
 }  // namespace
 
 int convert_file(const std::string& path, const Options& options, std::FILE* out, std::FILE* err) {
-  // The system says best why a file cannot be opened.
-  std::FILE* probe = std::fopen(path.c_str(), "rb");
-  if (probe == nullptr) {
-    put_message(err, "meshimport: " + path + ": " + std::strerror(errno) + "\n");
+  MeshInput input;
+  std::string failure = open_mesh_input(path, options.format, input);
+  if (!failure.empty()) {
+    put_message(err, failure);
     return kStatusFailure;
   }
-  std::fclose(probe);
-  auto read = [&](Assimp::Importer& importer) {
-    return importer.ReadFile(path, read_flags(options));
-  };
-  return import_and_convert(read, options, path, out, err);
+  return import_and_convert(input, options, out, err);
 }
 
 int convert_memory(const void* data, std::size_t size, const char* format_hint,
                    const std::string& name, const Options& options, std::FILE* out,
                    std::FILE* err) {
-  auto read = [&](Assimp::Importer& importer) {
-    return importer.ReadFileFromMemory(data, size, read_flags(options), format_hint);
-  };
-  return import_and_convert(read, options, name, out, err);
+  MeshInput input;
+  input.name = name;
+  input.path = memory_path(name, format_hint != nullptr ? format_hint : "");
+  input.in_memory = true;
+  input.bytes.assign(static_cast<const char*>(data), size);
+  return import_and_convert(input, options, out, err);
 }
 
-// Help and version text on standard output; a failed write is reported as
-// the scene text's would be.
-int put_text_out(const std::string& text, std::FILE* out, std::FILE* err) {
-  std::fwrite(text.data(), 1, text.size(), out);
-  if (std::fflush(out) == 0 && !std::ferror(out)) return kStatusSuccess;
-  put_message(err, "meshimport: write: " + std::string(std::strerror(errno)) + "\n");
-  return kStatusFailure;
-}
+namespace {
 
-int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  std::optional<CommandLine> line = parse_command_line(args);
-  if (line && line->help) return put_text_out(std::string(kUsageText) + kHelpText, out, err);
-  if (line && line->version) {
-    return put_text_out("meshimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT,
-                        out, err);
-  }
-  if (!line || line->files.size() != 1) {
+int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  CommandLine line = parse_command_line(args);
+  if (line.kind == CommandKind::help) return run_ending::put_own_text(out, err, kWho, kHelpText);
+  if (line.kind == CommandKind::version)
+    return run_ending::put_own_text(out, err, kWho, kVersionText);
+  if (line.kind == CommandKind::usage_error) {
+    if (!line.problem.empty()) put_message(err, "meshimport: " + line.problem + "\n");
     put_message(err, kUsageText);
     return kStatusUsage;
   }
-  const std::string& file = line->files[0];
-  return run_guarded([&] { return convert_file(file, line->options, out, err); }, file, out, err);
+  const std::string& file = line.file;
+  std::uint64_t memory_limit =
+      line.options.memory_limit != 0 ? line.options.memory_limit : default_memory_limit();
+  return run_guarded([&] { return convert_file(file, line.options, out, err); },
+                     file == "-" ? "stdin" : file, memory_limit, kImportSeconds, out, err);
+}
+
+}  // namespace
+
+// Memory that runs out outside the import (the argument list, messages)
+// ends the run as it does inside it.
+int run_meshimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  return run_ending::out_of_memory_ends(err, out_of_memory_text(),
+                                        [&] { return run_command_line(args, out, err); });
 }
 
 int meshimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  try {
-    // argv[0] is the program's own name; with argc == 0 there is none.
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return run_meshimport(args, out, err);
-  } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, out_of_memory_text(), [&] {
+    return run_meshimport(run_ending::arguments_after_name(argc, argv), out, err);
+  });
 }
 
 }  // namespace meshimport

@@ -9,20 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "options.h"
+
 namespace meshimport {
 
 // Exit statuses.
 constexpr int kStatusSuccess = 0;  // every polygon written (or help, version)
 constexpr int kStatusFailure = 1;  // unreadable file, no polygon, failed write
 constexpr int kStatusUsage = 2;
-
-struct Options {
-  bool reverse = false;         // corners of each polygon in reverse order
-  bool flip_normals = false;    // normals negated
-  bool no_normals = false;      // no normals written at all
-  bool smooth_normals = false;  // smooth normals made for meshes without any
-  bool triangulate = false;     // every polygon split into triangles
-};
 
 // Reads the mesh file at path and writes its scene text to out and any
 // message to err. Returns the exit status.

@@ -55,19 +55,6 @@ TEST(Meshimport, HelpAndVersionOnAFullDeviceAreFailedWrites) {
   }
 }
 
-// A 25-byte PLY header that crashes the library (kept under fuzz/): the
-// program reports it instead of crashing.
-TEST(Meshimport, CrashInsideTheLibraryEndsWithAMessage) {
-  std::string file =
-      std::string(PROJECT_SOURCE_DIR) + "/fuzz/meshimport-library/ply-binary-header.ply";
-  RunResult result = run({file});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find("meshimport: " + file + ": the import stopped with signal "),
-            std::string::npos)
-      << result.err;
-}
-
 TEST(Meshimport, MemoryAndFileGiveTheSameText) {
   ScratchDirectory folder;
   struct Case {
@@ -198,7 +185,8 @@ TEST(SceneWriter, SceneIsCheckedBeforeAnythingIsWritten) {
   StreamHandle out = temporary_stream();
   OutputSink output = make_output_sink(out.get());
   try {
-    write_scene(hand.scene, Options{}, "hand", output);
+    Losses losses;
+    write_scene(hand.scene, Options{}, SceneSource{"hand", "", false, false}, output, losses);
     FAIL() << "no failure";
   } catch (const Fatal& failure) {
     EXPECT_EQ(failure.message, "meshimport: hand: a corner index outside its mesh\n");
@@ -211,21 +199,27 @@ TEST(SceneWriter, LinesAndPointsAloneAreNoPolygons) {
   for (unsigned f = 0; f < 2; ++f) hand.scene.mMeshes[0]->mFaces[f].mNumIndices = f + 1;
   StreamHandle out = temporary_stream();
   OutputSink output = make_output_sink(out.get());
-  EXPECT_THROW(write_scene(hand.scene, Options{}, "hand", output), Fatal);
+  Losses losses;
+  EXPECT_THROW(
+      write_scene(hand.scene, Options{}, SceneSource{"hand", "", false, false}, output, losses),
+      Fatal);
 }
 
 TEST(SceneWriter, TriangleWithAZeroNormalAfterTransformLosesItsNormals) {
   HandScene hand;
   StreamHandle out = temporary_stream();
   OutputSink output = make_output_sink(out.get());
-  SceneCounts counts = write_scene(hand.scene, Options{}, "hand", output);
+  Losses losses;
+  SceneCounts counts =
+      write_scene(hand.scene, Options{}, SceneSource{"hand", "", false, false}, output, losses);
   flush_output(output);
   EXPECT_EQ(counts.polygons, 4);
-  EXPECT_EQ(counts.skipped, 0);
+  EXPECT_EQ(losses.lines_and_points, 0u);
   std::string text = read_stream(out.get());
   // The third stored normal is zero: no triangle of this mesh has normals.
-  EXPECT_EQ(text.find("triangle poly_surf -1.000000 0.000000 10.000000\n"
-                      "0.000000 4.000000 10.000000\n0.000000 0.000000 11.000000\n"),
+  // The mirrored placement comes first, its corners the other way round.
+  EXPECT_EQ(text.find("triangle poly_surf 0.000000 0.000000 11.000000\n"
+                      "0.000000 4.000000 10.000000\n-1.000000 0.000000 10.000000\n"),
             0u);
 }
 

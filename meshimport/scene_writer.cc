@@ -1,18 +1,19 @@
-// The scene text: surface statements for the distinct diffuse colours, then
-// one triangle or poly statement per face of three or more corners, in the
-// forms facetor writes, with the same number writer.
+// The scene text: surface statements for the colours, then one triangle or
+// poly statement per face of three or more corners, in the forms facetor
+// writes, with the same number writer.
 #include "scene_writer.h"
 
 #include <assimp/scene.h>
 
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
+#include "face_colours.h"
 #include "fatal.h"
 #include "fixed_decimal_writer.h"
 #include "mesh_placement.h"
+#include "surfaces.h"
 
 namespace meshimport {
 namespace {
@@ -24,108 +25,122 @@ using fixed_decimal::kMaxFloatText;
 using fixed_decimal::kMaxIntText;
 
 constexpr std::int32_t kNoColour = -1;
-constexpr std::int32_t kNotLookedUp = -2;
-
-// A colour by the bits of its components; -0 counts as 0 since both are
-// written alike.
-struct ColourKey {
-  std::uint32_t r, g, b;
-  friend bool operator==(const ColourKey&, const ColourKey&) = default;
-};
-
-struct ColourKeyHash {
-  std::size_t operator()(const ColourKey& k) const {
-    std::uint64_t h = k.r * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) + k.g * 0xC2B2AE3D27D4EB4Full;
-    h ^= (h >> 31) + k.b * 0x165667B19E3779F9ull;
-    return static_cast<std::size_t>(h ^ (h >> 32));
-  }
-};
-
-std::uint32_t bits_of(float value) {
-  if (value == 0.0f) value = 0.0f;
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-// The distinct diffuse colours, numbered in order of first use.
-struct Surfaces {
-  std::vector<Vec3f> colours;
-  std::unordered_map<ColourKey, std::int32_t, ColourKeyHash> numbers;
-  std::vector<std::int32_t> of_material;  // surface number, kNoColour or kNotLookedUp
-};
-
-std::int32_t surface_number(Surfaces& surfaces, const Vec3f& colour) {
-  ColourKey key{bits_of(colour.x), bits_of(colour.y), bits_of(colour.z)};
-  auto [entry, added] =
-      surfaces.numbers.try_emplace(key, static_cast<std::int32_t>(surfaces.colours.size()));
-  if (added) surfaces.colours.push_back(colour);
-  return entry->second;
-}
-
-// A face's colour from the mesh's first colour set: the mean of its corners.
-Vec3f face_colour(const aiMesh& mesh, const aiFace& face) {
-  double r = 0, g = 0, b = 0;
-  for (unsigned k = 0; k < face.mNumIndices; ++k) {
-    const aiColor4D& c = mesh.mColors[0][face.mIndices[k]];
-    r += c.r;
-    g += c.g;
-    b += c.b;
-  }
-  double n = face.mNumIndices;
-  return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n)};
-}
-
-// The surface of a mesh without colour set: its material's diffuse colour,
-// or none (the statements then name poly_surf, as facetor's do without a
-// colour file).
-std::int32_t material_surface(Surfaces& surfaces, const aiScene& scene, const aiMesh& mesh) {
-  if (mesh.mMaterialIndex >= scene.mNumMaterials) return kNoColour;
-  std::int32_t& number = surfaces.of_material[mesh.mMaterialIndex];
-  if (number == kNotLookedUp) {
-    aiColor3D diffuse;
-    const aiMaterial* material = scene.mMaterials[mesh.mMaterialIndex];
-    if (material != nullptr && material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS)
-      number = surface_number(surfaces, Vec3f{diffuse.r, diffuse.g, diffuse.b});
-    else
-      number = kNoColour;
-  }
-  return number;
-}
 
 [[noreturn]] void fail(const std::string& name, const std::string& reason) {
   throw Fatal{"meshimport: " + name + ": " + reason + "\n", kStatusFailure};
 }
 
-// First pass: checks every corner index, counts the faces and numbers the
-// colours in the order the polygons will be written.
-SceneCounts check_and_number(const aiScene& scene, const std::vector<Placement>& placements,
-                             Surfaces& surfaces, const std::string& name) {
-  SceneCounts counts;
-  for (const Placement& placement : placements) {
-    const aiMesh& mesh = *placement.mesh;
+// One placed mesh: how its faces are coloured and which of them are left out.
+struct PlacedMesh {
+  const Placement* placement;
+  const MeshColours* colours = nullptr;
+  std::int32_t material_colour = kNoColour;  // colour number for kMaterial
+  std::vector<unsigned> dropped;             // face indices, ascending
+  std::vector<Vec3f> image_colours;          // kImage: each face's colour
+};
+
+bool finite(const Vec3f& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Faces read ahead of the one being written. Their corners name points and
+// normals anywhere in the mesh; asking for those entries a few faces early
+// lets the memory fetches overlap instead of each one stalling the writing.
+// (Written out in the loop: g++ drops a call to a function that does
+// nothing but prefetch, as it has no effect it must keep.)
+constexpr unsigned kPrefetchDistance = 8;
+
+enum class FaceShape { kPolygon, kDegenerate, kNonFinite };
+
+// Judged on the world points as they will be written. The face's normal is
+// the sum of the cross products of a fan from its first corner: zero means
+// no area, and then there is no normal either.
+template <typename Point>
+FaceShape face_shape(const aiFace& face, Point point) {
+  Vec3f first = point(face.mIndices[0]);
+  if (!finite(first)) return FaceShape::kNonFinite;
+  double nx = 0, ny = 0, nz = 0;
+  double ax = 0, ay = 0, az = 0;  // previous corner less the first
+  for (unsigned k = 1; k < face.mNumIndices; ++k) {
+    Vec3f p = point(face.mIndices[k]);
+    if (!finite(p)) return FaceShape::kNonFinite;
+    double bx = double{p.x} - first.x, by = double{p.y} - first.y, bz = double{p.z} - first.z;
+    nx += ay * bz - az * by;
+    ny += az * bx - ax * bz;
+    nz += ax * by - ay * bx;
+    ax = bx;
+    ay = by;
+    az = bz;
+  }
+  return nx == 0 && ny == 0 && nz == 0 ? FaceShape::kDegenerate : FaceShape::kPolygon;
+}
+
+// Points used as stored need no transform: the common case, kept cheap.
+FaceShape face_shape(const Placement& placement, const aiFace& face) {
+  const aiVector3D* v = placement.mesh->mVertices;
+  if (placement.identity)
+    return face_shape(face, [v](unsigned i) { return Vec3f{v[i].x, v[i].y, v[i].z}; });
+  return face_shape(face,
+                    [&](unsigned i) { return world_point(placement, v[i].x, v[i].y, v[i].z); });
+}
+
+// First pass: checks every corner index, sorts out the faces that cannot be
+// written and numbers the colours in the order the polygons will be written.
+void check_and_number(std::vector<PlacedMesh>& placed, ColourContext& context, ColourTable& table,
+                      const std::string& name, SceneCounts& counts, Losses& losses) {
+  for (PlacedMesh& entry : placed) {
+    const aiMesh& mesh = *entry.placement->mesh;
     if (mesh.mNumFaces > 0 && (mesh.mFaces == nullptr || mesh.mVertices == nullptr))
       fail(name, "a mesh without its data");
-    bool coloured = mesh.mColors[0] != nullptr;
+    const MeshColours& colours = mesh_colours(context, entry.placement->mesh_index);
+    entry.colours = &colours;
+    if (colours.source == ColourSource::kMaterial)
+      entry.material_colour = add_colour(table, colours.colour);
+    bool per_face =
+        colours.source == ColourSource::kCorners || colours.source == ColourSource::kImage;
+    if (colours.source == ColourSource::kImage) entry.image_colours.resize(mesh.mNumFaces);
+    std::uint64_t material_faces = 0;
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+      // As in the writing pass: the points of faces ahead are asked for
+      // early. Their indices are not checked yet; a prefetch of any address
+      // is harmless.
+      if (f + kPrefetchDistance < mesh.mNumFaces) {
+        const aiFace& ahead = mesh.mFaces[f + kPrefetchDistance];
+        if (ahead.mIndices != nullptr && ahead.mNumIndices >= 3 && mesh.mNumVertices > 0) {
+          for (unsigned k = 0; k < 3; ++k)
+            __builtin_prefetch(&mesh.mVertices[ahead.mIndices[k] % mesh.mNumVertices]);
+        }
+      }
       const aiFace& face = mesh.mFaces[f];
       if (face.mNumIndices > 0 && face.mIndices == nullptr)
         fail(name, "a face without its corners");
       for (unsigned k = 0; k < face.mNumIndices; ++k)
         if (face.mIndices[k] >= mesh.mNumVertices) fail(name, "a corner index outside its mesh");
       if (face.mNumIndices < 3) {
-        ++counts.skipped;
+        ++losses.lines_and_points;
+        continue;
+      }
+      FaceShape shape = face_shape(*entry.placement, face);
+      if (shape != FaceShape::kPolygon) {
+        ++(shape == FaceShape::kDegenerate ? losses.degenerate_faces : losses.non_finite_faces);
+        entry.dropped.push_back(f);
         continue;
       }
       ++counts.polygons;
-      if (coloured)
-        surface_number(surfaces, face_colour(mesh, face));
-      else
-        material_surface(surfaces, scene, mesh);
+      if (per_face) {
+        int clamped = 0;
+        Vec3f colour = face_colour(colours, mesh, face, clamped);
+        losses.clamped_colours += static_cast<std::size_t>(clamped);
+        add_colour(table, colour);
+        if (colours.source == ColourSource::kImage) entry.image_colours[f] = colour;
+      } else {
+        ++material_faces;
+      }
     }
+    // The material's colour was counted once above; its faces weigh the rest.
+    if (entry.material_colour != kNoColour && material_faces > 0)
+      table.faces[static_cast<std::size_t>(entry.material_colour)] += material_faces - 1;
   }
-  return counts;
 }
 
 char* put_vector(char* out, const Vec3f& v) {
@@ -180,55 +195,51 @@ bool usable(const Vec3f& n) {
          (n.x != 0 || n.y != 0 || n.z != 0);
 }
 
-struct FaceWriter {
+// What writing one placed mesh needs to hand.
+struct MeshWriteContext {
   OutputSink& output;
   const Options& options;
   const Placement& placement;
   bool with_normals;
+  bool reversed;  // --reverse, or a mirroring placement, but not both
 };
 
-Vec3f corner_point(const FaceWriter& writer, unsigned index) {
-  const aiVector3D& v = writer.placement.mesh->mVertices[index];
-  return world_point(writer.placement, v.x, v.y, v.z);
+Vec3f corner_point(const MeshWriteContext& context, unsigned index) {
+  const aiVector3D& v = context.placement.mesh->mVertices[index];
+  return world_point(context.placement, v.x, v.y, v.z);
 }
 
 // The face's corner order as written: file order, or reversed.
-unsigned corner_index(const FaceWriter& writer, const aiFace& face, unsigned k) {
-  return face.mIndices[writer.options.reverse ? face.mNumIndices - 1 - k : k];
+unsigned corner_index(const MeshWriteContext& context, const aiFace& face, unsigned k) {
+  return face.mIndices[context.reversed ? face.mNumIndices - 1 - k : k];
 }
 
 // A triangle carries its normals only when all three are usable; otherwise
 // it is written with points alone.
-void write_triangle_with_normals(const FaceWriter& writer, const aiFace& face) {
+void write_triangle_with_normals(const MeshWriteContext& context, const aiFace& face) {
   Vec3f normals[3];
   bool all_usable = true;
   for (unsigned k = 0; k < 3; ++k) {
-    const aiVector3D& n = writer.placement.mesh->mNormals[corner_index(writer, face, k)];
-    Vec3f w = world_normal(writer.placement, n.x, n.y, n.z);
-    if (writer.options.flip_normals) w = Vec3f{-w.x, -w.y, -w.z};
+    const aiVector3D& n = context.placement.mesh->mNormals[corner_index(context, face, k)];
+    Vec3f w = world_normal(context.placement, n.x, n.y, n.z);
+    if (context.options.flip_normals) w = Vec3f{-w.x, -w.y, -w.z};
     normals[k] = w;
     all_usable = all_usable && usable(w);
   }
   for (unsigned k = 0; k < 3; ++k)
-    write_corner(writer.output, corner_point(writer, corner_index(writer, face, k)),
+    write_corner(context.output, corner_point(context, corner_index(context, face, k)),
                  all_usable ? &normals[k] : nullptr);
 }
 
-// Faces read ahead of the one being written. Their corners name points and
-// normals anywhere in the mesh; asking for those entries a few faces early
-// lets the memory fetches overlap instead of each one stalling the writing.
-// (Written out in the loop: g++ drops a call to a function that does
-// nothing but prefetch, as it has no effect it must keep.)
-constexpr unsigned kPrefetchDistance = 8;
-
-std::int32_t known_surface(const Surfaces& surfaces, const Vec3f& colour) {
-  return surfaces.numbers.at(ColourKey{bits_of(colour.x), bits_of(colour.y), bits_of(colour.z)});
-}
-
-void write_mesh(const FaceWriter& writer, const aiScene& scene, Surfaces& surfaces) {
-  const aiMesh& mesh = *writer.placement.mesh;
-  bool coloured = mesh.mColors[0] != nullptr;
-  std::int32_t mesh_surface = coloured ? kNoColour : material_surface(surfaces, scene, mesh);
+void write_mesh(const MeshWriteContext& context, const PlacedMesh& placed, const ColourTable& table,
+                const Surfaces& surfaces) {
+  const aiMesh& mesh = *context.placement.mesh;
+  const MeshColours& colours = *placed.colours;
+  std::int32_t mesh_surface =
+      placed.material_colour == kNoColour
+          ? kNoColour
+          : surfaces.of_colour[static_cast<std::size_t>(placed.material_colour)];
+  auto next_dropped = placed.dropped.begin();
   for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
     if (f + kPrefetchDistance < mesh.mNumFaces) {
       // Every index was checked in the first pass. An entry may
@@ -239,7 +250,7 @@ void write_mesh(const FaceWriter& writer, const aiScene& scene, Surfaces& surfac
         const char* point = reinterpret_cast<const char*>(&mesh.mVertices[ahead.mIndices[k]]);
         __builtin_prefetch(point);
         __builtin_prefetch(point + 11);
-        if (writer.with_normals) {
+        if (context.with_normals) {
           const char* normal = reinterpret_cast<const char*>(&mesh.mNormals[ahead.mIndices[k]]);
           __builtin_prefetch(normal);
           __builtin_prefetch(normal + 11);
@@ -249,32 +260,80 @@ void write_mesh(const FaceWriter& writer, const aiScene& scene, Surfaces& surfac
     const aiFace& face = mesh.mFaces[f];
     unsigned corners = face.mNumIndices;
     if (corners < 3) continue;
-    std::int32_t surface =
-        coloured ? known_surface(surfaces, face_colour(mesh, face)) : mesh_surface;
-    write_statement_start(writer.output, corners, surface);
-    if (corners == 3 && writer.with_normals) {
-      write_triangle_with_normals(writer, face);
+    if (next_dropped != placed.dropped.end() && *next_dropped == f) {
+      ++next_dropped;
+      continue;
+    }
+    std::int32_t surface = mesh_surface;
+    if (colours.source == ColourSource::kImage) {
+      surface = surfaces.of_colour[static_cast<std::size_t>(
+          number_of_colour(table, placed.image_colours[f]))];
+    } else if (colours.source == ColourSource::kCorners) {
+      int clamped = 0;
+      surface = surfaces.of_colour[static_cast<std::size_t>(
+          number_of_colour(table, face_colour(colours, mesh, face, clamped)))];
+    }
+    write_statement_start(context.output, corners, surface);
+    if (corners == 3 && context.with_normals) {
+      write_triangle_with_normals(context, face);
       continue;
     }
     // The older poly statement carries no normals.
     for (unsigned k = 0; k < corners; ++k)
-      write_corner(writer.output, corner_point(writer, corner_index(writer, face, k)), nullptr);
+      write_corner(context.output, corner_point(context, corner_index(context, face, k)), nullptr);
   }
+}
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
 
-SceneCounts write_scene(const aiScene& scene, const Options& options, const std::string& name,
-                        OutputSink& output) {
+void check_meshes(const aiScene& scene, const std::string& name) {
+  if (scene.mNumMeshes > 0 && scene.mMeshes == nullptr) fail(name, "a scene without its meshes");
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    const aiMesh* mesh = scene.mMeshes[m];
+    if (mesh == nullptr) continue;  // named by no node that is written
+    if (mesh->mNumFaces > 0 && (mesh->mFaces == nullptr || mesh->mVertices == nullptr))
+      fail(name, "a mesh without its data");
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+      const aiFace& face = mesh->mFaces[f];
+      if (face.mNumIndices > 0 && face.mIndices == nullptr)
+        fail(name, "a face without its corners");
+      for (unsigned k = 0; k < face.mNumIndices; ++k)
+        if (face.mIndices[k] >= mesh->mNumVertices) fail(name, "a corner index outside its mesh");
+    }
+  }
+}
+
+SceneCounts write_scene(const aiScene& scene, const Options& options, const SceneSource& source,
+                        OutputSink& output, Losses& losses) {
   std::vector<Placement> placements = place_meshes(scene);
-  Surfaces surfaces;
-  surfaces.of_material.assign(scene.mNumMaterials, kNotLookedUp);
-  SceneCounts counts = check_and_number(scene, placements, surfaces, name);
-  if (counts.polygons == 0) fail(name, "no polygons");
+  std::vector<PlacedMesh> placed;
+  placed.reserve(placements.size());
+  for (const Placement& placement : placements)
+    placed.push_back(PlacedMesh{&placement, nullptr, kNoColour, {}, {}});
+  ColourContext context =
+      make_colour_context(scene, !options.no_textures, source.off_format,
+                          source.folder.empty() ? folder_of(source.name) : source.folder);
+  ColourTable table;
+  SceneCounts counts;
+  check_and_number(placed, context, table, source.name, counts, losses);
+  losses.unusable_texture += context.losses.textures_unusable;
+  losses.clamped_colours += context.losses.colours_clamped;
+  if (source.unread_face_colours) losses.unread_face_colours += counts.polygons;
+  if (counts.polygons == 0) fail(source.name, "no polygons");
+  Surfaces surfaces =
+      number_surfaces(table, options.max_surfaces < 1 ? 1 : std::size_t(options.max_surfaces));
   write_surfaces(output, surfaces);
-  for (const Placement& placement : placements) {
+  for (const PlacedMesh& entry : placed) {
+    const Placement& placement = *entry.placement;
     bool with_normals = placement.mesh->mNormals != nullptr && !options.no_normals;
-    write_mesh(FaceWriter{output, options, placement, with_normals}, scene, surfaces);
+    bool reversed = options.reverse != placement.mirrored;
+    write_mesh(MeshWriteContext{output, options, placement, with_normals, reversed}, entry, table,
+               surfaces);
   }
   return counts;
 }

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "losses.h"
 #include "meshimport.h"
+#include "options.h"
 #include "text_output_sink.h"
 
 struct aiScene;
@@ -23,17 +25,33 @@ inline OutputSink make_output_sink(std::FILE* stream) {
   return text_output::make_output_sink(stream, "meshimport", kOutputSinkSize);
 }
 
+// What the writer knows of the file besides its scene.
+struct SceneSource {
+  std::string name;                  // the file in messages
+  std::string folder;                // where images named by materials are looked for
+                                     // ("": the folder of name)
+  bool off_format = false;           // an OFF file, whose colours may be written 0..255
+  bool unread_face_colours = false;  // colours per face, which the library does not read
+};
+
 struct SceneCounts {
   std::int64_t polygons = 0;  // statements written
-  std::int64_t skipped = 0;   // faces of fewer than 3 corners (lines, points)
 };
+
+// What the library's own validation would refuse and the library's later
+// steps (triangulation, normals) or the writer would trip over: a mesh
+// without its arrays, a face without its corners, a corner index outside
+// its mesh. Unlike that validation it takes polygons of any size. Throws
+// Fatal naming the file.
+void check_meshes(const aiScene& scene, const std::string& name);
 
 // Checks the whole scene first (corner indices inside their mesh, at least
 // one polygon) so that nothing is written for a scene that fails; then
-// writes one surface statement per distinct diffuse colour, in order of
-// first use, and one statement per polygon. name stands for the file in
-// messages. Throws Fatal.
-SceneCounts write_scene(const aiScene& scene, const Options& options, const std::string& name,
-                        OutputSink& output);
+// writes one surface statement per colour, in order of first use, and one
+// statement per polygon. Faces without area or with a corner that is not a
+// finite number are left out; they and the other losses are added to
+// losses, also when Fatal is thrown (no polygons, a broken scene).
+SceneCounts write_scene(const aiScene& scene, const Options& options, const SceneSource& source,
+                        OutputSink& output, Losses& losses);
 
 }  // namespace meshimport

@@ -61,6 +61,13 @@ have_assimp() {
 CC
 }
 
+have_stb_image() {
+  builds g++ $(pkg-config --cflags --libs stb 2>/dev/null) <<'CC'
+#include <stb_image.h>
+int main() { return stbi_failure_reason() != nullptr; }
+CC
+}
+
 have_gdal() {
   command -v gdal-config >/dev/null 2>&1 &&
     builds g++ -fsyntax-only $(gdal-config --cflags) <<'CC'
@@ -94,6 +101,8 @@ check() {
       importers)
         have_assimp || lack "the Assimp library headers" libassimp-dev
         have assimp || lack "the assimp command" assimp-utils
+        have pkg-config || lack "pkg-config" pkg-config
+        have_stb_image || lack "the stb_image library" libstb-dev
         have_gdal || lack "the GDAL library headers" libgdal-dev
         have gdal_translate || lack "the GDAL commands" gdal-bin ;;
       *) echo "deps.sh: unknown need $need" >&2; exit 2 ;;

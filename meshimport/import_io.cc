@@ -1,0 +1,97 @@
+#include "import_io.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace meshimport {
+namespace {
+
+// A read-only stream over bytes in memory or an open file, which counts
+// the reads that find nothing left.
+struct WatchedStream : Assimp::IOStream {
+  const char* bytes = nullptr;  // in memory, or
+  std::FILE* file = nullptr;    // on disk
+  std::size_t size = 0;
+  std::size_t position = 0;
+  std::size_t reads_at_end = 0;
+
+  ~WatchedStream() override {
+    if (file != nullptr) std::fclose(file);
+  }
+
+  std::size_t Read(void* buffer, std::size_t item_size, std::size_t count) override {
+    if (item_size == 0 || count == 0) return 0;
+    std::size_t items = position < size ? std::min(count, (size - position) / item_size) : 0;
+    if (items == 0) {
+      if (++reads_at_end > kMaxReadsAtEnd) throw ReadPastEnd();
+      return 0;
+    }
+    if (file != nullptr) {
+      items = std::fread(buffer, item_size, items, file);
+    } else {
+      std::memcpy(buffer, bytes + position, items * item_size);
+    }
+    position += items * item_size;
+    return items;
+  }
+
+  std::size_t Write(const void*, std::size_t, std::size_t) override { return 0; }
+
+  aiReturn Seek(std::size_t offset, aiOrigin origin) override {
+    std::size_t base = origin == aiOrigin_SET ? 0 : origin == aiOrigin_CUR ? position : size;
+    if (offset > size - base) return aiReturn_FAILURE;  // past the end
+    std::size_t target = base + offset;
+    if (file != nullptr && std::fseek(file, static_cast<long>(target), SEEK_SET) != 0)
+      return aiReturn_FAILURE;
+    position = target;
+    return aiReturn_SUCCESS;
+  }
+
+  std::size_t Tell() const override { return position; }
+  std::size_t FileSize() const override { return size; }
+  void Flush() override {}
+};
+
+bool reading(const char* mode) { return mode == nullptr || std::strchr(mode, 'r') != nullptr; }
+
+}  // namespace
+
+ReadPastEnd::ReadPastEnd()
+    : std::runtime_error(
+          "the reader kept asking for bytes past the end of the file "
+          "(a truncated or damaged file?)") {}
+
+ImportIO::ImportIO(std::string main_path, const std::string* main_bytes)
+    : main_path_(std::move(main_path)), main_bytes_(main_bytes) {}
+
+bool ImportIO::Exists(const char* path) const {
+  if (path == nullptr) return false;
+  if (main_bytes_ != nullptr && main_path_ == path) return true;
+  struct stat status {};
+  return ::stat(path, &status) == 0;
+}
+
+Assimp::IOStream* ImportIO::Open(const char* path, const char* mode) {
+  if (path == nullptr || !reading(mode)) return nullptr;
+  auto stream = std::make_unique<WatchedStream>();
+  if (main_bytes_ != nullptr && main_path_ == path) {
+    stream->bytes = main_bytes_->data();
+    stream->size = main_bytes_->size();
+    return stream.release();
+  }
+  stream->file = std::fopen(path, "rb");
+  if (stream->file == nullptr) return nullptr;
+  struct stat status {};
+  // Only regular files come from disk: a folder or a device named inside
+  // a model is as good as missing.
+  if (::fstat(fileno(stream->file), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  stream->size = static_cast<std::size_t>(status.st_size);
+  return stream.release();
+}
+
+void ImportIO::Close(Assimp::IOStream* stream) { delete stream; }
+
+}  // namespace meshimport

@@ -1,0 +1,189 @@
+#include "options.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+namespace meshimport {
+
+const char* const kUsageText =
+    "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] "
+    "[--triangulate] FILE\n";
+
+const char* const kHelpText =
+    "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] "
+    "[--triangulate] FILE\n"
+    "Writes the meshes of FILE (OBJ, PLY, STL, OFF, glTF, COLLADA, 3DS, FBX and\n"
+    "whatever else the Assimp library reads) as older-syntax scene text on\n"
+    "standard output: one surface per diffuse colour, one triangle or poly per\n"
+    "face, in world space. Run it through scenelift for the current syntax.\n"
+    "\n"
+    "  --reverse         corners of every face in reverse order\n"
+    "  --flip-normals    normals negated (facetor's default)\n"
+    "  --no-normals      no normals written\n"
+    "  --smooth-normals  smooth normals made for meshes that have none\n"
+    "  --triangulate     every face of more than 3 corners split into triangles\n"
+    "  --no-textures     material colours, without their textures\n"
+    "  --max-surfaces N  at most N surface colours (default 256)\n"
+    "  --format EXT      the format of standard input or a pipe (obj, ply, ...)\n"
+    "  --memory-limit S  memory the import may take: bytes, or with K, M, G, T\n"
+    "                    (default half the physical memory; none: no limit)\n"
+    "  --quiet           no warnings, only errors\n"
+    "  --help            this text\n"
+    "  --version         version and licence\n";
+
+namespace {
+
+std::optional<int> positive_int(std::string_view text) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
+  return value;
+}
+
+// An extension as the library takes it: letters and digits, without a dot.
+bool plain_extension(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!(std::isalnum(static_cast<unsigned char>(c)))) return false;
+  return true;
+}
+
+bool takes_value(std::string_view name) {
+  return name == "--max-surfaces" || name == "--format" || name == "--memory-limit";
+}
+
+// Stores the value of one option that takes one. Returns false when the
+// value does not fit the option.
+bool set_option_value(Options& options, std::string_view name, const std::string& value) {
+  if (name == "--max-surfaces") {
+    auto count = positive_int(value);
+    if (count) options.max_surfaces = *count;
+    return count.has_value();
+  }
+  if (name == "--format") {
+    std::string_view extension = value;
+    if (!extension.empty() && extension[0] == '.') extension.remove_prefix(1);
+    if (!plain_extension(extension)) return false;
+    options.format = extension;
+    return true;
+  }
+  return parse_memory_size(value, options.memory_limit);
+}
+
+bool set_flag(Options& options, std::string_view name) {
+  if (name == "--reverse") {
+    options.reverse = true;
+  } else if (name == "--flip-normals") {
+    options.flip_normals = true;
+  } else if (name == "--no-normals") {
+    options.no_normals = true;
+  } else if (name == "--smooth-normals") {
+    options.smooth_normals = true;
+  } else if (name == "--triangulate") {
+    options.triangulate = true;
+  } else if (name == "--quiet") {
+    options.quiet = true;
+  } else if (name == "--no-textures") {
+    options.no_textures = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+CommandLine usage_error(std::string problem) {
+  CommandLine line;
+  line.kind = CommandKind::usage_error;
+  line.problem = std::move(problem);
+  return line;
+}
+
+}  // namespace
+
+bool parse_memory_size(const std::string& text, std::uint64_t& bytes) {
+  if (text == "none") {
+    bytes = kNoMemoryLimit;
+    return true;
+  }
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  double unit = 1;
+  std::string_view rest(end);
+  if (!rest.empty()) {
+    static constexpr std::string_view kUnits = "KMGT";
+    std::size_t power = kUnits.find(static_cast<char>(std::toupper(rest[0])));
+    if (rest.size() != 1 || power == std::string_view::npos) return false;
+    unit = std::ldexp(1.0, 10 * static_cast<int>(power + 1));
+  }
+  double total = std::floor(value * unit);
+  // Below 2^63, so that it stays clear of kNoMemoryLimit.
+  if (!std::isfinite(total) || total < 1 || total >= std::ldexp(1.0, 63)) return false;
+  bytes = static_cast<std::uint64_t>(total);
+  return true;
+}
+
+std::uint64_t default_memory_limit() {
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long page_size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return kNoMemoryLimit;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 2;
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+  CommandLine line;
+  line.kind = CommandKind::convert;
+  Options& options = line.options;
+  std::size_t files = 0;
+  bool help = false;
+  bool version = false;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      if (files++ == 0) line.file = arg;
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (std::size_t equals = arg.find('=');
+        equals != std::string::npos && takes_value(arg.substr(0, equals))) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    if (takes_value(name)) {
+      if (!value) {
+        if (i + 1 == args.size()) return usage_error("option " + name + " needs a value");
+        value = args[++i];
+      }
+      if (!set_option_value(options, name, *value))
+        return usage_error("bad value for " + name + ": '" + *value + "'");
+    } else if (name == "--help") {
+      help = true;
+    } else if (name == "--version") {
+      version = true;
+    } else if (!set_flag(options, name)) {
+      return usage_error("");
+    }
+  }
+  if (help) {
+    line.kind = CommandKind::help;
+  } else if (version) {
+    line.kind = CommandKind::version;
+  } else if (files != 1) {
+    return usage_error("");
+  }
+  return line;
+}
+
+}  // namespace meshimport
