@@ -433,15 +433,25 @@ TEST(HfimportRun, ProgressOnATerminalUnlessQuiet) {
     if (quiet) args.insert(args.begin(), "--quiet");
     ASSERT_EQ(run_hfimport(args, out.get(), err.get()), 0);
     std::fflush(err.get());
-    char seen[256] = {};
-    struct timeval no_wait {};
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(controller, &ready);
-    ssize_t got = select(controller + 1, &ready, nullptr, nullptr, &no_wait) > 0
-                      ? read(controller, seen, sizeof seen - 1)
-                      : 0;
-    std::string text(seen, got > 0 ? got : 0);
+    // What was written reaches the controller side a little later on a busy
+    // machine: read until the last mark shows, or until it is clearly late.
+    std::string text;
+    for (int waits = 0; waits < 50 && text.find("100 - done.") == std::string::npos; ++waits) {
+      struct timeval a_while {
+        0, quiet ? 20000 : 100000
+      };
+      fd_set ready;
+      FD_ZERO(&ready);
+      FD_SET(controller, &ready);
+      if (select(controller + 1, &ready, nullptr, nullptr, &a_while) <= 0) {
+        if (quiet) break;
+        continue;
+      }
+      char seen[256];
+      ssize_t got = read(controller, seen, sizeof seen);
+      if (got <= 0) break;
+      text.append(seen, static_cast<std::size_t>(got));
+    }
     if (quiet) {
       EXPECT_EQ(text, "");
     } else {

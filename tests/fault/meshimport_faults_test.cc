@@ -1,9 +1,10 @@
 // meshimport under every fault: one small file of each kind (OBJ with its
 // materials, binary PLY with colours, binary STL, OFF, glTF), through the
 // whole program, the child process it imports in included (the fault state
-// and the streams are shared with it). The library reads the file itself,
-// through its own I/O, out of reach here: the allocations, the program's
-// open of the file and the output writes are walked.
+// and the streams are shared with it). The library reads through the
+// program's own I/O layer, so its opens fail in turn too and are reported
+// in its words: the allocations, the opens and the output writes are
+// walked.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -30,7 +31,7 @@ TEST_P(MeshimportFaults, EndsSoundly) {
   FailureEnding library_report{1, "meshimport: " + path + ": ", true};
   FailureEndings endings{
       .allocation = {{1, "meshimport: out of memory\n"}, library_report},
-      .open = {{1, "meshimport: " + path + ": " + std::strerror(ENOMEM) + "\n"}},
+      .open = {{1, "meshimport: " + path + ": " + std::strerror(ENOMEM) + "\n"}, library_report},
       .read = {},
       .write = {{1, std::string("meshimport: write: ") + std::strerror(ENOSPC) + "\n"}},
   };
