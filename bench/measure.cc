@@ -24,6 +24,7 @@ namespace {
 
 struct Run {
   double seconds;
+  double cpu_seconds;  // user and system time of the command
   long peak_kb;
   long long output_bytes;
 };
@@ -62,30 +63,44 @@ Run run_once(const char* input, char** command, bool count_output) {
     std::fprintf(stderr, "measure: %s exited with status %d\n", command[0], WEXITSTATUS(status));
     std::exit(1);
   }
-  return Run{seconds, usage.ru_maxrss, bytes};
+  auto to_seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
+  double cpu_seconds = to_seconds(usage.ru_utime) + to_seconds(usage.ru_stime);
+  return Run{seconds, cpu_seconds, usage.ru_maxrss, bytes};
 }
 
 struct Summary {
   double median;
+  double median_cpu;
   long peak_kb;
 };
 
-Summary summarize(std::vector<Run> runs) {
-  std::sort(runs.begin(), runs.end(),
-            [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+double median_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+Summary summarize(const std::vector<Run>& runs) {
+  std::vector<double> wall, cpu;
   long peak_kb = 0;
-  for (const Run& r : runs) peak_kb = std::max(peak_kb, r.peak_kb);
-  return Summary{runs[runs.size() / 2].seconds, peak_kb};
+  for (const Run& r : runs) {
+    wall.push_back(r.seconds);
+    cpu.push_back(r.cpu_seconds);
+    peak_kb = std::max(peak_kb, r.peak_kb);
+  }
+  return Summary{median_of(wall), median_of(cpu), peak_kb};
 }
 
 void print_line(const char* label, long long input_bytes, long long output_bytes,
                 bool rate_on_output, const Summary& summary) {
   double rate_bytes = static_cast<double>(rate_on_output ? output_bytes : input_bytes);
-  std::printf("%-22s in %8.1f MB  out %8.1f MB  median %7.3f s  %7.1f MB/s of %s  peak %7.1f MiB\n",
-              label, static_cast<double>(input_bytes) / 1e6,
-              static_cast<double>(output_bytes) / 1e6, summary.median,
-              rate_bytes / 1e6 / summary.median, rate_on_output ? "output" : "input",
-              static_cast<double>(summary.peak_kb) / 1024);
+  std::printf(
+      "%-22s in %8.1f MB  out %8.1f MB  median %7.3f s (cpu %6.3f s)  %7.1f MB/s of %s  peak %7.1f "
+      "MiB\n",
+      label, static_cast<double>(input_bytes) / 1e6, static_cast<double>(output_bytes) / 1e6,
+      summary.median, summary.median_cpu, rate_bytes / 1e6 / summary.median,
+      rate_on_output ? "output" : "input", static_cast<double>(summary.peak_kb) / 1024);
 }
 
 }  // namespace
@@ -131,7 +146,9 @@ int main(int argc, char** argv) {
   if (reference == nullptr) return 0;
   Summary base = summarize(reference_runs);
   print_line("  reference", input_bytes, reference_output_bytes, rate_on_output, base);
-  std::printf("  %s / reference: %.2f  (reference / program: %.1f)\n", label,
-              program.median / base.median, base.median / program.median);
+  // The CPU time ratio holds best when other work competes for the cores.
+  std::printf("  %s / reference: %.2f wall, %.2f cpu  (reference / program: %.1f wall, %.1f cpu)\n",
+              label, program.median / base.median, program.median_cpu / base.median_cpu,
+              base.median / program.median, base.median_cpu / program.median_cpu);
   return 0;
 }

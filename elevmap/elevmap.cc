@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "height_parse.h"
 #include "line_reader.h"
 #include "output_sink.h"
+#include "usual_lines.h"
 
 namespace {
 
@@ -58,7 +60,22 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
   // as such a counter does, instead of being undefined.
   std::uint32_t line_number = 1;
   float height = 0;
-  while (next_line_piece(reader, line)) {
+  float heights[256];
+  for (;;) {
+    // Usual lines are converted where they lie, many at a time; any other
+    // line, and the lines near the end of what has been read, go the
+    // general way, piece by piece.
+    std::size_t count = convert_usual_lines(reader, heights, std::size(heights));
+    for (std::size_t k = 0; k < count; ++k) {
+      put_float32(sink, heights[k]);
+    }
+    line_number += static_cast<std::uint32_t>(count);
+    if (count > 0) {
+      continue;
+    }
+    if (!next_line_piece(reader, line)) {
+      break;
+    }
     ++line_number;
     if (!parse_height(line, height)) {
       report_format_error(err, static_cast<std::int32_t>(line_number));

@@ -1,0 +1,183 @@
+#include "usual_lines.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "exact_decimal.h"
+
+namespace {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+// Eight characters, the first in the low byte.
+std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
+// How many of the word's 8 characters are digits before the first other
+// one. A byte is a digit when its high half is 3 and stays 3 after adding
+// 6. A carry out of a byte (from 0xFA up, never a digit) can only spoil
+// the bytes after it.
+int leading_digits(std::uint64_t word) {
+  std::uint64_t high = word & (0xF0 * kEveryByte);
+  std::uint64_t high_plus_six = (word + 6 * kEveryByte) & (0xF0 * kEveryByte);
+  std::uint64_t other = (high | (high_plus_six >> 4)) ^ (0x33 * kEveryByte);
+  return other == 0 ? 8 : std::countr_zero(other) / 8;
+}
+
+// The value of the first `count` characters of the word, all digits: they
+// are moved to the top, the bytes below read as leading zeros, and the
+// eight digits are combined in pairs, fours, then all at once. A borrow
+// from a byte after the digits only reaches the bytes shifted out.
+std::uint64_t digits_value(std::uint64_t word, int count) {
+  if (count == 0) {
+    return 0;
+  }
+  std::uint64_t digits = (word - '0' * kEveryByte) << (8 * (8 - count));
+  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+  digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+  return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
+}
+
+constexpr std::uint64_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
+                                           100000, 1000000, 10000000, 100000000};
+
+// 0x80 in each byte of the word that is zero, 0 in every other: a byte is
+// zero exactly when adding 0x7F to its low seven bits leaves its top bit
+// clear and that bit was clear too. Exact in every byte: nothing carries.
+std::uint64_t zero_bytes(std::uint64_t word) {
+  std::uint64_t low = 0x7F * kEveryByte;
+  return ~(((word & low) + low) | word) & (0x80 * kEveryByte);
+}
+
+// 0x80 in each byte of the word that is a line feed.
+std::uint64_t line_feed_bytes(std::uint64_t word) { return zero_bytes(word ^ ('\n' * kEveryByte)); }
+
+// The decimal value, correctly rounded to float, with the sign bit set
+// without a branch: signs come in no predictable order.
+bool finish_height(bool negative, std::uint64_t mantissa, int decimals, float& height) {
+  float magnitude = 0;
+  if (!exact_decimal_to_float(mantissa, -decimals, magnitude)) {
+    return false;
+  }
+  height = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) |
+                                static_cast<std::uint32_t>(negative) << 31);
+  return true;
+}
+
+}  // namespace
+
+// The whole line after the sign is one word: its point is taken out by
+// moving the bytes after it down by one, which leaves the digits alone in
+// a row, checked and converted together.
+bool convert_short_usual_line(const char* text, const char* line_feed, float& height) {
+  bool negative = *text == '-';
+  const char* p = text + negative;
+  std::ptrdiff_t length = line_feed - p;
+  if (length < 1 || length > 8) {
+    return false;
+  }
+  std::uint64_t word = load_word(p);
+  std::uint64_t in_line = ~std::uint64_t{0} >> (64 - 8 * length);
+  std::uint64_t points = zero_bytes(word ^ ('.' * kEveryByte)) & in_line;
+  // Below the first point's byte (all of the word when there is none).
+  std::uint64_t before_point = ((points & (0 - points)) >> 7) - 1;
+  word = (word & before_point) | ((word >> 8) & ~before_point);
+  bool has_point = points != 0;
+  int digit_count = static_cast<int>(length) - has_point;
+  if (digit_count == 0) {
+    return false;
+  }
+  int decimals = has_point ? digit_count - std::countr_zero(points) / 8 : 0;
+  // Each digit becomes 0..9, moved to the top; a byte that was no digit
+  // shows as 10 or more (or wraps to 0x80 and up), and flags itself.
+  std::uint64_t digits = (word - '0' * kEveryByte) << (8 * (8 - digit_count));
+  if ((((digits + 0x76 * kEveryByte) | digits) & (0x80 * kEveryByte)) != 0) {
+    return false;
+  }
+  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+  digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+  digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
+  return finish_height(negative, digits, decimals, height);
+}
+
+// Eight characters are looked at at once: no branch on how many digits a
+// height has, which changes from line to line unpredictably.
+bool convert_long_usual_line(const char* text, const char* line_feed, float& height) {
+  const char* p = text;
+  bool negative = *p == '-';
+  p += negative;
+  std::uint64_t word = load_word(p);
+  int whole = leading_digits(word);
+  std::uint64_t mantissa = digits_value(word, whole);
+  p += whole;
+  int decimals = 0;
+  if (*p == '.') {
+    ++p;
+    word = load_word(p);
+    decimals = leading_digits(word);
+    mantissa = mantissa * kPowersOfTen[decimals] + digits_value(word, decimals);
+    p += decimals;
+  }
+  // A ninth digit in either run stops short of the line feed too.
+  return p == line_feed && whole + decimals > 0 && finish_height(negative, mantissa, decimals, height);
+}
+
+bool convert_usual_line(const char* text, const char* line_feed, float& height) {
+  return convert_short_usual_line(text, line_feed, height) ||
+         convert_long_usual_line(text, line_feed, height);
+}
+
+bool parse_usual_height(std::string_view line, float& height, UsualLineConverter convert) {
+  constexpr std::size_t kLongest = 1 + 8 + 1 + 8 + 1;
+  if (line.empty() || line.size() > kLongest || line.back() != '\n') {
+    return false;
+  }
+  char text[kLongest + 8] = {};
+  std::memcpy(text, line.data(), line.size());
+  return convert(text, text + line.size() - 1, height);
+}
+
+std::uint64_t line_feed_mask(const char* p) {
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 8; ++k) {
+    // The eight flag bits of a word gathered into its top byte.
+    std::uint64_t flags = line_feed_bytes(load_word(p + 8 * k)) >> 7;
+    mask |= ((flags * 0x0102040810204080) >> 56) << (8 * k);
+  }
+  return mask;
+}
+
+// The line feeds of 64 bytes are found first, all at once; each line then
+// converts on its own, so that one line's digits need not be worked out
+// before the next line can be started on.
+std::size_t convert_usual_lines(LineReader& reader, float* heights, std::size_t room) {
+  const char* block = reader.block.data();
+  const char* line = block + reader.start;
+  const char* end = block + reader.end;
+  std::size_t count = 0;
+  while (count < room && end - line >= 64) {
+    std::uint64_t line_feeds = line_feed_mask(line);
+    if (line_feeds == 0) {
+      break;  // a line longer than any usual one
+    }
+    const char* window = line;
+    for (; line_feeds != 0 && count < room; line_feeds &= line_feeds - 1) {
+      const char* line_feed = window + std::countr_zero(line_feeds);
+      if (!convert_usual_line(line, line_feed, heights[count])) {
+        reader.start = static_cast<std::size_t>(line - block);
+        return count;
+      }
+      ++count;
+      line = line_feed + 1;
+    }
+  }
+  reader.start = static_cast<std::size_t>(line - block);
+  return count;
+}
