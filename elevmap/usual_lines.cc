@@ -4,60 +4,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "digit_words.h"
 #include "exact_decimal.h"
 
 namespace {
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-
-// Eight characters, the first in the low byte.
-std::uint64_t load_word(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    word = __builtin_bswap64(word);
-  }
-  return word;
-}
-
-// How many of the word's 8 characters are digits before the first other
-// one. A byte is a digit when its high half is 3 and stays 3 after adding
-// 6. A carry out of a byte (from 0xFA up, never a digit) can only spoil
-// the bytes after it.
-int leading_digits(std::uint64_t word) {
-  std::uint64_t high = word & (0xF0 * kEveryByte);
-  std::uint64_t high_plus_six = (word + 6 * kEveryByte) & (0xF0 * kEveryByte);
-  std::uint64_t other = (high | (high_plus_six >> 4)) ^ (0x33 * kEveryByte);
-  return other == 0 ? 8 : std::countr_zero(other) / 8;
-}
-
-// The value of the first `count` characters of the word, all digits: they
-// are moved to the top, the bytes below read as leading zeros, and the
-// eight digits are combined in pairs, fours, then all at once. A borrow
-// from a byte after the digits only reaches the bytes shifted out.
-std::uint64_t digits_value(std::uint64_t word, int count) {
-  if (count == 0) {
-    return 0;
-  }
-  std::uint64_t digits = (word - '0' * kEveryByte) << (8 * (8 - count));
-  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
-  digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
-  return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
-}
+using digit_words::bytes_equal_to;
+using digit_words::digits_value;
+using digit_words::eight_digits_value;
+using digit_words::kEveryByte;
+using digit_words::leading_digits;
+using digit_words::load_word;
 
 constexpr std::uint64_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
                                            100000, 1000000, 10000000, 100000000};
-
-// 0x80 in each byte of the word that is zero, 0 in every other: a byte is
-// zero exactly when adding 0x7F to its low seven bits leaves its top bit
-// clear and that bit was clear too. Exact in every byte: nothing carries.
-std::uint64_t zero_bytes(std::uint64_t word) {
-  std::uint64_t low = 0x7F * kEveryByte;
-  return ~(((word & low) + low) | word) & (0x80 * kEveryByte);
-}
-
-// 0x80 in each byte of the word that is a line feed.
-std::uint64_t line_feed_bytes(std::uint64_t word) { return zero_bytes(word ^ ('\n' * kEveryByte)); }
 
 // The decimal value, correctly rounded to float, with the sign bit set
 // without a branch: signs come in no predictable order.
@@ -85,7 +45,7 @@ bool convert_short_usual_line(const char* text, const char* line_feed, float& he
   }
   std::uint64_t word = load_word(p);
   std::uint64_t in_line = ~std::uint64_t{0} >> (64 - 8 * length);
-  std::uint64_t points = zero_bytes(word ^ ('.' * kEveryByte)) & in_line;
+  std::uint64_t points = bytes_equal_to(word, '.') & in_line;
   // Below the first point's byte (all of the word when there is none).
   std::uint64_t before_point = ((points & (0 - points)) >> 7) - 1;
   word = (word & before_point) | ((word >> 8) & ~before_point);
@@ -101,10 +61,7 @@ bool convert_short_usual_line(const char* text, const char* line_feed, float& he
   if ((((digits + 0x76 * kEveryByte) | digits) & (0x80 * kEveryByte)) != 0) {
     return false;
   }
-  digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
-  digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
-  digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
-  return finish_height(negative, digits, decimals, height);
+  return finish_height(negative, eight_digits_value(digits), decimals, height);
 }
 
 // Eight characters are looked at at once: no branch on how many digits a
@@ -126,7 +83,8 @@ bool convert_long_usual_line(const char* text, const char* line_feed, float& hei
     p += decimals;
   }
   // A ninth digit in either run stops short of the line feed too.
-  return p == line_feed && whole + decimals > 0 && finish_height(negative, mantissa, decimals, height);
+  return p == line_feed && whole + decimals > 0 &&
+         finish_height(negative, mantissa, decimals, height);
 }
 
 bool convert_usual_line(const char* text, const char* line_feed, float& height) {
@@ -148,7 +106,7 @@ std::uint64_t line_feed_mask(const char* p) {
   std::uint64_t mask = 0;
   for (int k = 0; k < 8; ++k) {
     // The eight flag bits of a word gathered into its top byte.
-    std::uint64_t flags = line_feed_bytes(load_word(p + 8 * k)) >> 7;
+    std::uint64_t flags = bytes_equal_to(load_word(p + 8 * k), '\n') >> 7;
     mask |= ((flags * 0x0102040810204080) >> 56) << (8 * k);
   }
   return mask;
