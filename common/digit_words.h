@@ -61,4 +61,24 @@ inline std::uint64_t bytes_equal_to(std::uint64_t word, char c) {
   return zero_bytes(word ^ (static_cast<unsigned char>(c) * kEveryByte));
 }
 
+// The eight characters of value (below 10^8) with leading zeros, the first
+// in the low byte: split into fours, the fours into pairs, the pairs into
+// digits, each step in all lanes at once. value / 100 is (value * 5243) >>
+// 19 for every value below 43699, and value / 10 is (value * 103) >> 10
+// for every value below 179.
+inline std::uint64_t eight_digit_text(std::uint32_t value) {
+  std::uint64_t fours = value / 10000 | std::uint64_t{value % 10000} << 32;
+  std::uint64_t high_pairs = ((fours * 5243) >> 19) & 0x0000007F0000007F;
+  std::uint64_t pairs = high_pairs | (fours - high_pairs * 100) << 16;
+  std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
+  std::uint64_t digits = tens | (pairs - tens * 10) << 8;
+  return digits + '0' * kEveryByte;
+}
+
+// Stores the word's eight characters at out, the first (low) byte first.
+inline void store_word(char* out, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(out, &word, sizeof word);
+}
+
 }  // namespace digit_words

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -31,7 +33,8 @@ TEST(DigitWords, AgreeWithEachByteOnRandomWords) {
     ASSERT_EQ(leading_digits(word), digits) << "round " << round;
     for (int count = 0; count <= digits; ++count) {
       std::uint32_t value = 0;
-      for (int k = 0; k < count; ++k) value = value * 10 + static_cast<std::uint32_t>(text[k] - '0');
+      for (int k = 0; k < count; ++k)
+        value = value * 10 + static_cast<std::uint32_t>(text[k] - '0');
       ASSERT_EQ(digits_value(word, count), value) << "round " << round << ", " << count;
     }
     char c = random_byte(random);
@@ -40,6 +43,19 @@ TEST(DigitWords, AgreeWithEachByteOnRandomWords) {
       if (text[k] == c) expected |= std::uint64_t{0x80} << (8 * k);
     }
     ASSERT_EQ(bytes_equal_to(word, c), expected) << "round " << round;
+  }
+}
+
+TEST(DigitWords, EightDigitTextIsPrintfs) {
+  std::mt19937_64 random(9);
+  for (int round = 0; round < 300000; ++round) {
+    auto value = static_cast<std::uint32_t>(round < 100000 ? round : random() % 100000000);
+    if (round == 100000) value = 99999999;
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%08u", value);
+    char text[8];
+    store_word(text, eight_digit_text(value));
+    ASSERT_EQ(std::string(text, 8), std::string(expected)) << value;
   }
 }
 
