@@ -191,7 +191,8 @@ bool read_short_int(NumberReader& reader, std::int32_t& value) {
 // read_plain_float for at most seven digits before the point and seven
 // after it, read a word at a time, with the 16 bytes from p buffered.
 bool read_short_plain_float(NumberReader& reader, const char* p, bool negative, float& value) {
-  constexpr std::uint32_t kPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  static constexpr std::uint32_t kPowersOfTen[8] = {1,     10,     100,     1000,
+                                                    10000, 100000, 1000000, 10000000};
   std::uint64_t word = digit_words::load_word(p);
   int whole = digit_words::leading_digits(word);
   if (whole == 8) return false;

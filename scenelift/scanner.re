@@ -178,7 +178,7 @@ bool convert_short_real(const char* p, const char* end, double& value) {
 // count that changes from one number to the next. The 8 bytes from each
 // digit run must lie in the area.
 bool convert_plain_real(const char* p, const char* end, double& value) {
-  constexpr uint64_t kPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  static constexpr uint64_t kPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   uint64_t word = digit_words::load_word(p);
   int whole = digit_words::leading_digits(word);
   if (whole == 8) return false;
