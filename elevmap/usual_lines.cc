@@ -128,7 +128,8 @@ std::size_t convert_usual_lines(LineReader& reader, float* heights, std::size_t 
     const char* window = line;
     for (; line_feeds != 0 && count < room; line_feeds &= line_feeds - 1) {
       const char* line_feed = window + std::countr_zero(line_feeds);
-      if (!convert_usual_line(line, line_feed, heights[count])) {
+      if (!convert_short_usual_line(line, line_feed, heights[count]) &&
+          !convert_long_usual_line(line, line_feed, heights[count])) {
         reader.start = static_cast<std::size_t>(line - block);
         return count;
       }
