@@ -72,19 +72,10 @@ TEST(ElevmapRun, LargeInputCrossesBlocks) {
 // output must be what converting each piece on its own gives, across the
 // input blocks and up to the first line that does not convert.
 TEST(ElevmapRun, UsualAndOtherLinesMixedAcrossBlocks) {
-  const char* const others[] = {" 1.5\n",
-                                "1.5\r\n",
-                                "+2\n",
-                                "1e3\n",
-                                "123456789\n",
-                                "0x1p3\n",
-                                "inf\n",
-                                "1.5 junk\n",
-                                "-.25\n",
-                                "7.\n",
-                                "0.123456789\n",
-                                "\xfa"
-                                "9\n",
+  const char* const others[] = {" 1.5\n",      "1.5\r\n", "+2\n",          "1e3\n",
+                                "123456789\n", "0x1p3\n", "inf\n",         "1.5 junk\n",
+                                "-.25\n",      "7.\n",    "0.123456789\n",
+                                "\xfa\x39\n",  // a byte above the digits, then "9"
                                 "1.5"};
   std::mt19937 random(25);
   std::string input = "3\n";
