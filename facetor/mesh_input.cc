@@ -50,7 +50,7 @@ void fail_input(const InputFile& file, const Item& item, const std::string& prob
 
 std::int32_t need_int(InputFile& file, const Item& item) {
   std::int32_t value = 0;
-  ReadResult result = read_int(file.reader, value);
+  ReadResult result = read_usual_int(file.reader, value);
   if (result != ReadResult::number) fail_read(file, item, result);
   return value;
 }

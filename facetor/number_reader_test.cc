@@ -78,7 +78,7 @@ Outcome library_int(const std::string& text) {
 
 Outcome next_int(NumberReader& reader) {
   std::int32_t value = 0;
-  ReadResult result = read_int(reader, value);
+  ReadResult result = read_usual_int(reader, value);
   if (result == ReadResult::end_of_input) return Outcome{-1, 0, 0};
   if (result != ReadResult::number) return Outcome{0, 0, 0};
   return Outcome{1, static_cast<std::uint32_t>(value), bytes_consumed(reader)};
@@ -233,6 +233,9 @@ TEST(ReadInt, RandomValuesAgreeWithTheCLibrary) {
     // With more text buffered behind it, read a word at a time.
     std::string more_after = text + (k % 2 == 0 ? " " : "\n") + "1 2 3 4 5 6 7 8 9\n";
     ASSERT_EQ(our_int(more_after), library_int(more_after)) << text;
+    for (const char* before : {" ", "\n", "\t", "  ", "\r\n"}) {
+      ASSERT_EQ(our_int(before + more_after), library_int(before + more_after)) << text;
+    }
   }
 }
 
