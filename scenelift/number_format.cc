@@ -25,11 +25,10 @@ char* write_integer(char* out, uint32_t value) { return std::to_chars(out, out +
 // Decimals that leave six significant digits, counted from the unrounded
 // value. Every double nearest 10^-n (n = 1..5) lies above 10^-n, so "above
 // 10^-n" is "at least that double".
+// Counted without a branch: magnitudes come in no predictable order.
 int plain_decimals(double a) {
-  if (a >= 1) {
-    return a >= 1e5 ? 0 : a >= 1e4 ? 1 : a >= 1e3 ? 2 : a >= 1e2 ? 3 : a >= 1e1 ? 4 : 5;
-  }
-  return 6 + (a < 1e-1) + (a < 1e-2) + (a < 1e-3) + (a < 1e-4);
+  return 5 - (a >= 1e1) - (a >= 1e2) - (a >= 1e3) - (a >= 1e4) - (a >= 1e5) + (a < 1) + (a < 1e-1) +
+         (a < 1e-2) + (a < 1e-3) + (a < 1e-4);
 }
 
 char* write_plain(char* out, double a) {
