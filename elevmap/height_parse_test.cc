@@ -389,6 +389,7 @@ TEST(UsualLines, LineFeedMaskMatchesEachByte) {
       expected |= std::uint64_t{bytes[k] == '\n'} << k;
     }
     ASSERT_EQ(line_feed_mask(bytes), expected) << "round " << round;
+    ASSERT_EQ(line_feed_mask_by_words(bytes), expected) << "round " << round;
   }
 }
 

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "digit_words.h"
 #include "exact_decimal.h"
 
@@ -54,14 +58,23 @@ bool convert_short_usual_line(const char* text, const char* line_feed, float& he
   if (digit_count == 0) {
     return false;
   }
-  int decimals = has_point ? digit_count - std::countr_zero(points) / 8 : 0;
+  int decimals = has_point ? digit_count - (std::countr_zero(points) >> 3) : 0;
   // Each digit becomes 0..9, moved to the top; a byte that was no digit
   // shows as 10 or more (or wraps to 0x80 and up), and flags itself.
   std::uint64_t digits = (word - '0' * kEveryByte) << (8 * (8 - digit_count));
   if ((((digits + 0x76 * kEveryByte) | digits) & (0x80 * kEveryByte)) != 0) {
     return false;
   }
-  return finish_height(negative, eight_digits_value(digits), decimals, height);
+  // At most 8 digits and 7 decimals: always the exact path of
+  // exact_decimal.h, taken here without its range checks. Dividing by
+  // 10^0 is as exact as multiplying by it.
+  double nearest = static_cast<double>(eight_digits_value(digits)) / kExactPowersOfTen[decimals];
+  if (!rounds_once_to_float(nearest)) {
+    return false;
+  }
+  height = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(nearest)) |
+                                static_cast<std::uint32_t>(negative) << 31);
+  return true;
 }
 
 // Eight characters are looked at at once: no branch on how many digits a
@@ -103,6 +116,22 @@ bool parse_usual_height(std::string_view line, float& height, UsualLineConverter
 }
 
 std::uint64_t line_feed_mask(const char* p) {
+#if defined(__SSE2__)
+  // Sixteen bytes compared at once, their results gathered into 16 bits.
+  const __m128i line_feeds = _mm_set1_epi8('\n');
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feeds)));
+    mask |= std::uint64_t{bits} << (16 * k);
+  }
+  return mask;
+#else
+  return line_feed_mask_by_words(p);
+#endif
+}
+
+std::uint64_t line_feed_mask_by_words(const char* p) {
   std::uint64_t mask = 0;
   for (int k = 0; k < 8; ++k) {
     // The eight flag bits of a word gathered into its top byte.

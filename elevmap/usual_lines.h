@@ -25,8 +25,11 @@ using UsualLineConverter = bool (*)(const char* text, const char* line_feed, flo
 bool parse_usual_height(std::string_view line, float& height,
                         UsualLineConverter convert = convert_usual_line);
 
-// Bit k set when p[k] is a line feed, for the 64 bytes from p.
+// Bit k set when p[k] is a line feed, for the 64 bytes from p: with the
+// processor's 16-byte compares where it has them, else a word at a time
+// (line_feed_mask_by_words, which gives the same on every machine).
 std::uint64_t line_feed_mask(const char* p);
+std::uint64_t line_feed_mask_by_words(const char* p);
 
 // Converts usual lines from the reader's unread text into `heights`, up to
 // `room` of them, and hands them out; stops before the first other line and
