@@ -40,7 +40,10 @@ bool finish_height(bool negative, std::uint64_t mantissa, int decimals, float& h
 // The whole line after the sign is one word: its point is taken out by
 // moving the bytes after it down by one, which leaves the digits alone in
 // a row, checked and converted together.
-bool convert_short_usual_line(const char* text, const char* line_feed, float& height) {
+// Always inlined into the loop over a window's lines: a call per line
+// costs a tenth of the line's work.
+[[gnu::always_inline]] inline bool convert_short_line(const char* text, const char* line_feed,
+                                                      float& height) {
   bool negative = *text == '-';
   const char* p = text + negative;
   std::ptrdiff_t length = line_feed - p;
@@ -75,6 +78,10 @@ bool convert_short_usual_line(const char* text, const char* line_feed, float& he
   height = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(nearest)) |
                                 static_cast<std::uint32_t>(negative) << 31);
   return true;
+}
+
+bool convert_short_usual_line(const char* text, const char* line_feed, float& height) {
+  return convert_short_line(text, line_feed, height);
 }
 
 // Eight characters are looked at at once: no branch on how many digits a
@@ -157,7 +164,7 @@ std::size_t convert_usual_lines(LineReader& reader, float* heights, std::size_t 
     const char* window = line;
     for (; line_feeds != 0 && count < room; line_feeds &= line_feeds - 1) {
       const char* line_feed = window + std::countr_zero(line_feeds);
-      if (!convert_short_usual_line(line, line_feed, heights[count]) &&
+      if (!convert_short_line(line, line_feed, heights[count]) &&
           !convert_long_usual_line(line, line_feed, heights[count])) {
         reader.start = static_cast<std::size_t>(line - block);
         return count;
