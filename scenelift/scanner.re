@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "digit_words.h"
 #include "exact_decimal.h"
 #include "fatal.h"
 #include "grammar.hh"
@@ -173,36 +172,6 @@ bool convert_short_real(const char* p, const char* end, double& value) {
   return exact_decimal_to_double(mantissa, scale, value);
 }
 
-// The usual real, at most seven digits before the point and seven after
-// it, read a word at a time: no loop that stops at a digit
-// count that changes from one number to the next. The 8 bytes from each
-// digit run must lie in the area.
-bool convert_plain_real(const char* p, const char* end, double& value) {
-  static constexpr uint64_t kPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-  uint64_t word = digit_words::load_word(p);
-  int whole = digit_words::leading_digits(word);
-  if (whole == 8) return false;
-  uint64_t mantissa = digit_words::digits_value(word, whole);
-  p += whole;
-  int decimals = 0;
-  if (*p == '.') {
-    word = digit_words::load_word(++p);
-    decimals = digit_words::leading_digits(word);
-    if (decimals == 8) return false;
-    mantissa = mantissa * kPowersOfTen[decimals] + digit_words::digits_value(word, decimals);
-    p += decimals;
-  }
-  int exponent = 0;
-  if (p < end) {  // the exponent: [Ee], a sign or none, digits up to end
-    bool negative = *++p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    if (end - p > 4) return false;  // far too large or small: the general way
-    for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
-    exponent = negative ? -exponent : exponent;
-  }
-  return exact_decimal_to_double(mantissa, exponent - decimals, value);
-}
-
 // Exact decimal-to-double conversion; out-of-range texts give what strtod
 // gives (infinity, or a denormal or zero).
 int float_token(Scanner& s) {
@@ -210,9 +179,7 @@ int float_token(Scanner& s) {
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   double value = 0;
-  bool in_area = s.cursor + 16 <= s.area + sizeof s.area;
-  if (!(in_area && convert_plain_real(p, s.cursor, value)) &&
-      !convert_short_real(p, s.cursor, value)) {
+  if (!convert_short_real(p, s.cursor, value)) {
     auto [end, error] = std::from_chars(p, s.cursor, value);
     if (error != std::errc() || end != s.cursor) {
       std::string text(p, static_cast<const char*>(s.cursor));

@@ -121,8 +121,8 @@ TEST(Scanner, RealsMatchTheCLibrary) {
   }
 }
 
-// The usual reals, few digits on either side of the point, take a quicker
-// way; they too convert exactly as strtod reads them.
+// The usual reals, few digits on either side of the point, with and
+// without exponents, convert exactly as strtod reads them too.
 TEST(Scanner, ShortRealsMatchTheCLibrary) {
   std::mt19937_64 random(6);
   std::vector<std::string> texts;
