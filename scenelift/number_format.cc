@@ -201,7 +201,9 @@ size_t format_number(double x, char* text) {
     std::memcpy(text, word, std::strlen(word));
     return std::strlen(word);
   }
-  if (x < 0) *out++ = '-';
+  // The sign without a branch: signs come in no predictable order.
+  *out = '-';
+  out += x < 0;
   double a = std::fabs(x);
   if (std::isinf(a)) {
     std::memcpy(out, "inf", 3);
