@@ -220,8 +220,9 @@ bool read_plain_float(NumberReader& reader, float& value) {
   const char* data = reader.buffer.data();
   const char* p = data + reader.begin;
   const char* end = data + reader.end;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  // The sign taken without a branch: signs come in no predictable order.
+  bool negative = *p == '-';
+  p += static_cast<int>(negative) | static_cast<int>(*p == '+');
   if (end - p > 16 && read_short_plain_float(reader, p, negative, value)) return true;
   std::uint64_t mantissa = 0;
   int digits = 0;
