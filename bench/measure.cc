@@ -1,7 +1,11 @@
 // Runs a command several times with standard input from a file and standard
 // output to /dev/null (or MEASURE_STDOUT); prints input and output size, the median wall time,
 // throughput and the peak resident memory.
-//   measure RUNS INPUT_FILE_OR_- BYTES_FOR_RATE(in|out) LABEL -- COMMAND...
+//   measure RUNS INPUT_FILE_OR_- BYTES_FOR_RATE(in|out) LABEL -- COMMAND... [-- REFERENCE...]
+// With a reference command, the two run in turn (program, reference, program,
+// ...) on the same input, and the ratio of their median times is printed as
+// well: on a shared machine absolute times drift from run to run, while two
+// commands timed side by side drift together.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -20,6 +24,7 @@ namespace {
 
 struct Run {
   double seconds;
+  double cpu_seconds;  // user and system time of the command
   long peak_kb;
   long long output_bytes;
 };
@@ -58,7 +63,44 @@ Run run_once(const char* input, char** command, bool count_output) {
     std::fprintf(stderr, "measure: %s exited with status %d\n", command[0], WEXITSTATUS(status));
     std::exit(1);
   }
-  return Run{seconds, usage.ru_maxrss, bytes};
+  auto to_seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
+  double cpu_seconds = to_seconds(usage.ru_utime) + to_seconds(usage.ru_stime);
+  return Run{seconds, cpu_seconds, usage.ru_maxrss, bytes};
+}
+
+struct Summary {
+  double median;
+  double median_cpu;
+  long peak_kb;
+};
+
+double median_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+Summary summarize(const std::vector<Run>& runs) {
+  std::vector<double> wall, cpu;
+  long peak_kb = 0;
+  for (const Run& r : runs) {
+    wall.push_back(r.seconds);
+    cpu.push_back(r.cpu_seconds);
+    peak_kb = std::max(peak_kb, r.peak_kb);
+  }
+  return Summary{median_of(wall), median_of(cpu), peak_kb};
+}
+
+void print_line(const char* label, long long input_bytes, long long output_bytes,
+                bool rate_on_output, const Summary& summary) {
+  double rate_bytes = static_cast<double>(rate_on_output ? output_bytes : input_bytes);
+  std::printf(
+      "%-22s in %8.1f MB  out %8.1f MB  median %7.3f s (cpu %6.3f s)  %7.1f MB/s of %s  peak %7.1f "
+      "MiB\n",
+      label, static_cast<double>(input_bytes) / 1e6, static_cast<double>(output_bytes) / 1e6,
+      summary.median, summary.median_cpu, rate_bytes / 1e6 / summary.median,
+      rate_on_output ? "output" : "input", static_cast<double>(summary.peak_kb) / 1024);
 }
 
 }  // namespace
@@ -73,6 +115,15 @@ int main(int argc, char** argv) {
   bool rate_on_output = std::strcmp(argv[3], "out") == 0;
   const char* label = argv[4];
   char** command = argv + 6;
+  // An optional second "--" starts the reference command.
+  char** reference = nullptr;
+  for (char** a = command; *a != nullptr; ++a) {
+    if (std::strcmp(*a, "--") == 0) {
+      *a = nullptr;
+      reference = a + 1;
+      break;
+    }
+  }
   long long input_bytes =
       std::atoll(std::getenv("MEASURE_INPUT_BYTES") ? std::getenv("MEASURE_INPUT_BYTES") : "0");
   struct stat info {};
@@ -83,19 +134,21 @@ int main(int argc, char** argv) {
   // MEASURE_OUTPUT_BYTES: the size of what a tool wrote to a file of its own.
   if (std::getenv("MEASURE_OUTPUT_BYTES"))
     output_bytes = std::atoll(std::getenv("MEASURE_OUTPUT_BYTES"));
-  std::vector<double> times;
-  long peak_kb = 0;
+  long long reference_output_bytes =
+      reference != nullptr ? run_once(input, reference, true).output_bytes : 0;
+  std::vector<Run> program_runs, reference_runs;
   for (int i = 0; i < runs; ++i) {
-    Run r = run_once(input, command, false);
-    times.push_back(r.seconds);
-    peak_kb = std::max(peak_kb, r.peak_kb);
+    program_runs.push_back(run_once(input, command, false));
+    if (reference != nullptr) reference_runs.push_back(run_once(input, reference, false));
   }
-  std::sort(times.begin(), times.end());
-  double median = times[times.size() / 2];
-  double rate_bytes = static_cast<double>(rate_on_output ? output_bytes : input_bytes);
-  std::printf("%-22s in %8.1f MB  out %8.1f MB  median %7.3f s  %7.1f MB/s of %s  peak %7.1f MiB\n",
-              label, static_cast<double>(input_bytes) / 1e6,
-              static_cast<double>(output_bytes) / 1e6, median, rate_bytes / 1e6 / median,
-              rate_on_output ? "output" : "input", static_cast<double>(peak_kb) / 1024);
+  Summary program = summarize(program_runs);
+  print_line(label, input_bytes, output_bytes, rate_on_output, program);
+  if (reference == nullptr) return 0;
+  Summary base = summarize(reference_runs);
+  print_line("  reference", input_bytes, reference_output_bytes, rate_on_output, base);
+  // The CPU time ratio holds best when other work competes for the cores.
+  std::printf("  %s / reference: %.2f wall, %.2f cpu  (reference / program: %.1f wall, %.1f cpu)\n",
+              label, program.median / base.median, program.median_cpu / base.median_cpu,
+              base.median / program.median, base.median_cpu / program.median_cpu);
   return 0;
 }

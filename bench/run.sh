@@ -1,10 +1,14 @@
 #!/bin/sh
 # Builds nothing: expects the release build in BUILD_DIR (with bench_tools).
 # Generates the inputs once into BUILD_DIR/bench/data/ (removed by make
-# clean), then times each tool five times with output to /dev/null.
-#   run.sh BUILD_DIR
+# clean), then times each tool five times with output to /dev/null. The
+# three converters run in turn with a minimal reference loop for the same
+# work (bench/reference_*.cc), and the ratio of the medians is printed:
+# ratios taken side by side hold on a shared machine, absolute times do not.
+#   run.sh BUILD_DIR [RUNS]
 set -e
 build=$1
+runs=${2:-5}
 here=$(dirname "$0")
 tools=$build/bench
 data=$tools/data
@@ -15,10 +19,16 @@ mkdir -p "$data"
 [ -s "$data/heights.txt" ] || { echo "generating heights.txt"; "$tools/gen_heights" 4097 > "$data/heights.txt"; }
 
 mesh_bytes=$(cat "$data/mesh.geom" "$data/mesh.vnorm" "$data/mesh.ipcol" | wc -c)
-"$tools/measure" 5 "$data/scene.old" in scenelift -- "$build/bin/scenelift"
-MEASURE_INPUT_BYTES=$mesh_bytes "$tools/measure" 5 - out "facetor" -- "$build/bin/facetor" "$data/mesh"
-MEASURE_INPUT_BYTES=$mesh_bytes "$tools/measure" 5 - out "facetor reversed" -- "$build/bin/facetor" "$data/mesh" r
-"$tools/measure" 5 "$data/heights.txt" in elevmap -- "$build/bin/elevmap"
+"$tools/measure" "$runs" "$data/heights.txt" in elevmap -- "$build/bin/elevmap" \
+  -- "$tools/reference_elevmap"
+"$tools/measure" "$runs" "$data/scene.old" in scenelift -- "$build/bin/scenelift" \
+  -- "$tools/reference_scenelift"
+export MEASURE_INPUT_BYTES=$mesh_bytes
+"$tools/measure" "$runs" - out "facetor" -- "$build/bin/facetor" "$data/mesh" \
+  -- "$tools/reference_facetor" "$data/mesh"
+"$tools/measure" "$runs" - out "facetor reversed" -- "$build/bin/facetor" "$data/mesh" r \
+  -- "$tools/reference_facetor" "$data/mesh" r
+unset MEASURE_INPUT_BYTES
 
 # hfimport beside gdal_translate -of ENVI (the same 4-byte floats, raw) on an
 # 8193 x 8193 float32 GeoTIFF and a 16-bit PNG of it, when hfimport is built.

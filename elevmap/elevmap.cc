@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,7 @@
 #include "hf_writer.h"
 #include "line_reader.h"
 #include "run_ending.h"
+#include "usual_lines.h"
 
 namespace {
 
@@ -67,7 +70,20 @@ int convert_heights(LineReader& reader, hf_format::HfWriter& sink, std::FILE* er
   // as such a counter does, instead of being undefined.
   std::uint32_t line_number = 1;
   float height = 0;
-  while (next_line_piece(reader, line)) {
+  float heights[256];
+  for (;;) {
+    // Usual lines are converted where they lie, many at a time; any other
+    // line, and the lines near the end of what has been read, go the
+    // general way, piece by piece.
+    std::size_t count = convert_usual_lines(reader, heights, std::size(heights));
+    hf_format::put_heights(sink, heights, count);
+    line_number += static_cast<std::uint32_t>(count);
+    if (count > 0) {
+      continue;
+    }
+    if (!next_line_piece(reader, line)) {
+      break;
+    }
     ++line_number;
     if (!parse_height(line, height)) {
       report_format_error(err, static_cast<std::int32_t>(line_number));

@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "height_parse.h"
 #include "test_support.h"
 
 namespace {
@@ -63,6 +65,58 @@ TEST(ElevmapRun, LargeInputCrossesBlocks) {
     EXPECT_EQ(result.out.substr(4 + 4 * k, 4), le32(std::bit_cast<std::uint32_t>(expected)))
         << "height " << k;
   }
+}
+
+// Usual lines ("-12.5"), which are converted where they lie in the input
+// block, mixed with every other kind, which go piece by piece: the whole
+// output must be what converting each piece on its own gives, across the
+// input blocks and up to the first line that does not convert.
+TEST(ElevmapRun, UsualAndOtherLinesMixedAcrossBlocks) {
+  const char* const others[] = {" 1.5\n",      "1.5\r\n", "+2\n",          "1e3\n",
+                                "123456789\n", "0x1p3\n", "inf\n",         "1.5 junk\n",
+                                "-.25\n",      "7.\n",    "0.123456789\n",
+                                "\xfa\x39\n",  // a byte above the digits, then "9"
+                                "1.5"};
+  std::mt19937 random(25);
+  std::string input = "3\n";
+  std::string expected = le32(3);
+  std::uint32_t lines = 1;
+  while (input.size() < (std::size_t{3} << 20)) {
+    std::string line;
+    if (random() % 4 != 0) {
+      line = random() % 2 ? "-" : "";
+      line.append(std::to_string(random() % 1000)).append(".");
+      line.append(std::to_string(random() % 100000)).append("\n");
+    } else if (random() % 50 == 0) {
+      line = std::string(4095 + random() % 3, '1');  // pieces cut at 4095 bytes
+      line += "\n";
+    } else {
+      line = others[random() % (sizeof others / sizeof others[0] - 1)];
+    }
+    input += line;
+  }
+  input += others[sizeof others / sizeof others[0] - 1];  // no line feed at the end
+  // The expected output, piece by piece as the line reader hands them out.
+  std::string_view rest = std::string_view(input).substr(2);
+  std::string expected_err;
+  while (!rest.empty()) {
+    std::size_t line_feed = rest.substr(0, 4095).find('\n');
+    std::size_t length = line_feed == std::string_view::npos
+                             ? std::min<std::size_t>(rest.size(), 4095)
+                             : line_feed + 1;
+    ++lines;
+    float height = 0;
+    if (!parse_height(rest.substr(0, length), height)) {
+      expected_err = "format error line " + std::to_string(lines) + "\n";
+      break;
+    }
+    expected += le32(std::bit_cast<std::uint32_t>(height));
+    rest.remove_prefix(length);
+  }
+  RunResult result = run_to_file({}, input);
+  EXPECT_EQ(result.err, expected_err);
+  EXPECT_EQ(result.status, expected_err.empty() ? 0 : 1);
+  EXPECT_TRUE(result.out == expected) << "outputs differ";
 }
 
 TEST(ElevmapRun, FailedFinalFlushIsReported) {

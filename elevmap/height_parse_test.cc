@@ -1,6 +1,7 @@
 // Conversions compared with sscanf on the same text: the result (one item
 // or not) and, for heights, every bit of the float.
 #include "height_parse.h"
+#include "usual_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,14 @@ void expect_same_as_scanf(const std::string& line) {
   if (parse_plain_decimal(line, fast)) {
     ASSERT_TRUE(expected.converted) << "line [" << line << "]";
     ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), expected.bits) << "line [" << line << "]";
+  }
+  for (UsualLineConverter convert :
+       {convert_usual_line, convert_short_usual_line, convert_long_usual_line}) {
+    float usual = 0;
+    if (parse_usual_height(line, usual, convert)) {
+      ASSERT_TRUE(expected.converted) << "line [" << line << "]";
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(usual), expected.bits) << "line [" << line << "]";
+    }
   }
 }
 
@@ -199,6 +208,26 @@ TEST(HeightParse, OrdinaryNumbersTakeTheFastPath) {
     float value = 0;
     EXPECT_FALSE(parse_plain_decimal(line, value)) << line;
   }
+  // The usual line of a height list takes the shortest path; all else
+  // goes on to the general one.
+  for (const char* line :
+       {"0\n", "123.4567\n", "-0.0001\n", "7.\n", "-.5\n", "12345678.12345678\n"}) {
+    float value = 0;
+    EXPECT_TRUE(parse_usual_height(line, value)) << line;
+  }
+  for (const char* line : {"-12.3456\n", "100.0000\n", "0.1\n", "-.5\n", "7.\n", "12345678\n"}) {
+    float value = 0;
+    EXPECT_TRUE(parse_usual_height(line, value, convert_short_usual_line)) << line;
+  }
+  for (const char* line : {"123456789\n", "1.2345678\n", "1.2.3\n", "1:5\n", "1/5\n", ".\n"}) {
+    float value = 0;
+    EXPECT_FALSE(parse_usual_height(line, value, convert_short_usual_line)) << line;
+  }
+  for (const char* line : {"  12\n", "1e5\n", "2.5 7\n", "+1\n", "1\r\n", "1", "-\n", ".\n",
+                           "123456789\n", "1.123456789\n", "1\xfa\n", "1.5\n\n", "--1\n"}) {
+    float value = 0;
+    EXPECT_FALSE(parse_usual_height(line, value)) << line;
+  }
 }
 
 std::string random_digits(std::mt19937& random, std::size_t count) {
@@ -250,6 +279,17 @@ std::string random_junk_line(std::mt19937& random) {
   return line + "\n";
 }
 
+// A usual line with one byte replaced by any byte value, so that every
+// byte is tried where digits, the point and the line feed are expected.
+std::string random_spoilt_usual_line(std::mt19937& random) {
+  // Appended piece by piece: a chain of + trips a false -Wrestrict in g++ 12.
+  std::string line = random() % 2 ? "-" : "";
+  line.append(random_digits(random, random() % 10)).append(".");
+  line.append(random_digits(random, random() % 10)).append("\n");
+  line[random() % line.size()] = static_cast<char>(random() % 256);
+  return line;
+}
+
 // Decimal text at, just below and just above the half-way point between
 // two neighbouring floats, where a wrong rounding would show.
 std::string random_halfway_line(std::mt19937& random) {
@@ -270,11 +310,26 @@ std::string random_halfway_line(std::mt19937& random) {
   return line + "\n";
 }
 
+// The same near the half-way points, in the plain form of a height list
+// ("-12.3456"), which the shortest path takes.
+std::string random_plain_halfway_line(std::mt19937& random) {
+  float low =
+      std::ldexp(static_cast<float>(random() % (1u << 24)), -static_cast<int>(random() % 30));
+  float high = std::nextafter(low, std::numeric_limits<float>::infinity());
+  double halfway = (static_cast<double>(low) + static_cast<double>(high)) / 2;  // exact
+  char text[128];
+  std::snprintf(text, sizeof text, "%s%.*f", random() % 2 ? "-" : "",
+                static_cast<int>(random() % 16), halfway);
+  return std::string(text) + "\n";
+}
+
 TEST(HeightParse, RandomLinesMatchScanf) {
   std::mt19937 random(4097);
   for (int i = 0; i < 200000; ++i) {
     expect_same_as_scanf(random_number_line(random));
     expect_same_as_scanf(random_junk_line(random));
+    expect_same_as_scanf(random_plain_halfway_line(random));
+    expect_same_as_scanf(random_spoilt_usual_line(random));
     expect_same_as_scanf(random_halfway_line(random));
   }
 }
@@ -315,6 +370,26 @@ TEST(GridSize, ConvertsLikeScanfPercentD) {
     std::int32_t size = 0;
     ASSERT_TRUE(parse_grid_size(line, size));
     EXPECT_EQ(size, expected) << line;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The line feeds of 64 random bytes (every byte value, line feeds often)
+// found all at once, as a byte-by-byte look finds them.
+TEST(UsualLines, LineFeedMaskMatchesEachByte) {
+  std::mt19937 random(64);
+  for (int round = 0; round < 20000; ++round) {
+    char bytes[64];
+    std::uint64_t expected = 0;
+    for (int k = 0; k < 64; ++k) {
+      bytes[k] = random() % 4 == 0 ? '\n' : static_cast<char>(random() % 256);
+      expected |= std::uint64_t{bytes[k] == '\n'} << k;
+    }
+    ASSERT_EQ(line_feed_mask(bytes), expected) << "round " << round;
+    ASSERT_EQ(line_feed_mask_by_words(bytes), expected) << "round " << round;
   }
 }
 

@@ -12,14 +12,15 @@ LineReader make_line_reader(InputSource in, std::size_t block_size) {
   LineReader reader;
   reader.in = in;
   reader.may_wait = read_may_wait(in);
-  reader.block.resize(block_size);
+  reader.block_size = block_size;
+  reader.block.resize(block_size + kBlockPadding);
   return reader;
 }
 
 // Moves the unfinished piece to the front of the block when the block has
 // no room left behind it, then takes in what one read returns.
 static void refill(LineReader& reader) {
-  if (reader.end == reader.block.size()) {
+  if (reader.end == reader.block_size) {
     std::size_t pending = reader.end - reader.start;
     std::memmove(reader.block.data(), reader.block.data() + reader.start, pending);
     reader.start = 0;
@@ -29,7 +30,7 @@ static void refill(LineReader& reader) {
     reader.before_wait();
   }
   std::ptrdiff_t got =
-      read_some(reader.in, reader.block.data() + reader.end, reader.block.size() - reader.end);
+      read_some(reader.in, reader.block.data() + reader.end, reader.block_size - reader.end);
   if (got > 0) {
     reader.end += static_cast<std::size_t>(got);
   } else {

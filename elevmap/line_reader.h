@@ -16,11 +16,16 @@
 // one holds the terminating zero.
 inline constexpr std::size_t kLinePieceLimit = 4095;
 
+// Readable bytes kept past the block that reads fill, so that the unread
+// text can be looked at a word at a time up to its last byte.
+inline constexpr std::size_t kBlockPadding = 16;
+
 struct LineReader {
   InputSource in;
   bool may_wait = false;              // a read may block: call before_wait first
   std::function<void()> before_wait;  // hands on the output made so far
   std::vector<char> block;            // allocated once; memory stays constant
+  std::size_t block_size = 0;         // bytes of block that reads fill; padding follows
   std::size_t start = 0;              // first byte not handed out yet
   std::size_t end = 0;                // one past the last byte read
   bool input_done = false;            // end of file or a read error was seen

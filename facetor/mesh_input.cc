@@ -23,6 +23,12 @@ void append_item(std::string& text, const Item& item) {
   throw Fatal{std::move(message), kStatusFailure};
 }
 
+}  // namespace
+
+InputFile make_input_file(InputSource source, std::string name) {
+  return InputFile{make_number_reader(source), std::move(name)};
+}
+
 [[noreturn]] void fail_read(const InputFile& file, const Item& item, ReadResult result) {
   switch (result) {
     case ReadResult::end_of_input: fail_input(file, item, "end of file");
@@ -34,25 +40,12 @@ void append_item(std::string& text, const Item& item) {
   fail_input(file, item, "not a number");
 }
 
-}  // namespace
-
-InputFile make_input_file(InputSource source, std::string name) {
-  return InputFile{make_number_reader(source), std::move(name)};
-}
-
 void fail_input(const InputFile& file, const Item& item, const std::string& problem) {
   std::string message = "facetor: ";
   message.append(file.name).append(": ");
   append_item(message, item);
   message.append(": ").append(problem).append("\n");
   throw Fatal{std::move(message), kStatusFailure};
-}
-
-std::int32_t need_int(InputFile& file, const Item& item) {
-  std::int32_t value = 0;
-  ReadResult result = read_int(file.reader, value);
-  if (result != ReadResult::number) fail_read(file, item, result);
-  return value;
 }
 
 float need_float(InputFile& file, const Item& item) {
@@ -68,11 +61,8 @@ std::int32_t need_count(InputFile& file, const Item& item) {
   return count;
 }
 
-std::int32_t need_index(InputFile& file, const Item& item, std::int32_t count) {
-  std::int32_t index = need_int(file, item);
-  if (index < 1 || index > count)
-    fail_input(file, item, std::to_string(index) + " is outside 1.." + std::to_string(count));
-  return index - 1;
+void fail_index(const InputFile& file, const Item& item, std::int32_t index, std::int32_t count) {
+  fail_input(file, item, std::to_string(index) + " is outside 1.." + std::to_string(count));
 }
 
 }  // namespace facetor

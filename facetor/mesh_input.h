@@ -26,8 +26,16 @@ struct Item {
   const char* detail = nullptr;
 };
 
-// The next "%d" value.
-std::int32_t need_int(InputFile& file, const Item& item);
+// Ends the run with the message for a read that gave no number.
+[[noreturn]] void fail_read(const InputFile& file, const Item& item, ReadResult result);
+
+// The next "%d" value. Inline: it is read for every corner of every polygon.
+inline std::int32_t need_int(InputFile& file, const Item& item) {
+  std::int32_t value = 0;
+  ReadResult result = read_usual_int(file.reader, value);
+  if (result != ReadResult::number) fail_read(file, item, result);
+  return value;
+}
 
 // The next "%f" value.
 float need_float(InputFile& file, const Item& item);
@@ -35,8 +43,16 @@ float need_float(InputFile& file, const Item& item);
 // The next "%d" value, which must not be negative.
 std::int32_t need_count(InputFile& file, const Item& item);
 
+// Ends the run: index is outside 1..count.
+[[noreturn]] void fail_index(const InputFile& file, const Item& item, std::int32_t index,
+                             std::int32_t count);
+
 // The next "%d" value, which must lie in 1..count; returned zero-based.
-std::int32_t need_index(InputFile& file, const Item& item, std::int32_t count);
+inline std::int32_t need_index(InputFile& file, const Item& item, std::int32_t count) {
+  std::int32_t index = need_int(file, item);
+  if (index < 1 || index > count) fail_index(file, item, index, count);
+  return index - 1;
+}
 
 // Ends the run with status 1 and "facetor: FILE: ITEM: PROBLEM".
 [[noreturn]] void fail_input(const InputFile& file, const Item& item, const std::string& problem);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "digit_words.h"
 #include "exact_decimal.h"
 
 namespace facetor {
@@ -169,10 +170,46 @@ bool read_short_int(NumberReader& reader, std::int32_t& value) {
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   const char* digits = p;
   std::int32_t magnitude = 0;
+  if (end - p > 8) {
+    // Up to seven digits at once, with a byte after them already buffered.
+    std::uint64_t word = digit_words::load_word(p);
+    int count = digit_words::leading_digits(word);
+    if (count > 0 && count < 8) {
+      value = static_cast<std::int32_t>(digit_words::digits_value(word, count));
+      value = negative ? -value : value;
+      reader.begin = static_cast<std::size_t>(p + count - data);
+      return true;
+    }
+  }
   while (p < end && is_digit(*p) && p - digits < 9) magnitude = magnitude * 10 + (*p++ - '0');
   if (p == digits || p == end || is_digit(*p)) return false;
   value = negative ? -magnitude : magnitude;
   reader.begin = static_cast<std::size_t>(p - data);
+  return true;
+}
+
+// read_plain_float for at most seven digits before the point and seven
+// after it, read a word at a time, with the 16 bytes from p buffered.
+bool read_short_plain_float(NumberReader& reader, const char* p, bool negative, float& value) {
+  static constexpr std::uint32_t kPowersOfTen[8] = {1,     10,     100,     1000,
+                                                    10000, 100000, 1000000, 10000000};
+  std::uint64_t word = digit_words::load_word(p);
+  int whole = digit_words::leading_digits(word);
+  if (whole == 8) return false;
+  std::uint64_t mantissa = digit_words::digits_value(word, whole);
+  p += whole;
+  int decimals = 0;
+  if (*p == '.') {
+    word = digit_words::load_word(++p);
+    decimals = digit_words::leading_digits(word);
+    if (decimals == 8) return false;
+    mantissa = mantissa * kPowersOfTen[decimals] + digit_words::digits_value(word, decimals);
+    p += decimals;
+  }
+  if (whole + decimals == 0 || !is_space(static_cast<unsigned char>(*p)) ||
+      !finish_decimal(negative, mantissa, -decimals, value))
+    return false;
+  reader.begin = static_cast<std::size_t>(p - reader.buffer.data());
   return true;
 }
 
@@ -183,8 +220,10 @@ bool read_plain_float(NumberReader& reader, float& value) {
   const char* data = reader.buffer.data();
   const char* p = data + reader.begin;
   const char* end = data + reader.end;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  // The sign taken without a branch: signs come in no predictable order.
+  bool negative = *p == '-';
+  p += static_cast<int>(negative) | static_cast<int>(*p == '+');
+  if (end - p > 16 && read_short_plain_float(reader, p, negative, value)) return true;
   std::uint64_t mantissa = 0;
   int digits = 0;
   int decimals = 0;

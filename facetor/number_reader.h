@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "digit_words.h"
 #include "input_source.h"
 
 namespace facetor {
@@ -52,6 +53,25 @@ inline std::uint64_t bytes_consumed(const NumberReader& reader) {
 // decimal digits. Values outside the 32-bit range are reported as
 // out_of_range instead of being wrapped.
 ReadResult read_int(NumberReader& reader, std::int32_t& value);
+
+// read_int for the integer of nearly every mesh line, inline: at most one
+// whitespace character before it, no sign, one to seven digits, and more
+// text buffered behind it. Anything else goes to read_int.
+inline ReadResult read_usual_int(NumberReader& reader, std::int32_t& value) {
+  if (reader.end - reader.begin > 16) {
+    const char* data = reader.buffer.data();
+    const char* p = data + reader.begin;
+    p += *p == ' ' || *p == '\n' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f';
+    std::uint64_t word = digit_words::load_word(p);
+    int count = digit_words::leading_digits(word);
+    if (count > 0 && count < 8) {
+      value = static_cast<std::int32_t>(digit_words::digits_value(word, count));
+      reader.begin = static_cast<std::size_t>(p + count - data);
+      return ReadResult::number;
+    }
+  }
+  return read_int(reader, value);
+}
 
 // Like fscanf(file, "%f", &value): the same characters are consumed and the
 // same single-precision value results (decimal, hexadecimal, inf, nan forms).

@@ -78,7 +78,7 @@ Outcome library_int(const std::string& text) {
 
 Outcome next_int(NumberReader& reader) {
   std::int32_t value = 0;
-  ReadResult result = read_int(reader, value);
+  ReadResult result = read_usual_int(reader, value);
   if (result == ReadResult::end_of_input) return Outcome{-1, 0, 0};
   if (result != ReadResult::number) return Outcome{0, 0, 0};
   return Outcome{1, static_cast<std::uint32_t>(value), bytes_consumed(reader)};
@@ -230,6 +230,12 @@ TEST(ReadInt, RandomValuesAgreeWithTheCLibrary) {
     if (random() % 4 == 0) text = "-00" + text.substr(text[0] == '-' || text[0] == '+');
     ASSERT_EQ(our_int(text), library_int(text)) << text;
     ASSERT_EQ(our_int(text + " "), library_int(text + " ")) << text;
+    // With more text buffered behind it, read a word at a time.
+    std::string more_after = text + (k % 2 == 0 ? " " : "\n") + "1 2 3 4 5 6 7 8 9\n";
+    ASSERT_EQ(our_int(more_after), library_int(more_after)) << text;
+    for (const char* before : {" ", "\n", "\t", "  ", "\r\n"}) {
+      ASSERT_EQ(our_int(before + more_after), library_int(before + more_after)) << text;
+    }
   }
 }
 
@@ -266,6 +272,9 @@ TEST(ReadFloat, RandomValuesAgreeWithTheCLibrary) {
     // A blank after the number, as in real files, takes the quicker path.
     std::string blank_after = text + (k % 2 == 0 ? " " : "\n");
     ASSERT_EQ(our_float(blank_after), library_float(blank_after)) << text;
+    // With more text buffered behind it, read a word at a time.
+    std::string more_after = blank_after + "1 2 3 4 5 6 7 8 9\n";
+    ASSERT_EQ(our_float(more_after), library_float(more_after)) << text;
   }
 }
 
@@ -286,6 +295,8 @@ TEST(ReadFloat, HalfwayValuesRoundAsTheCLibraryRounds) {
          {exact, exact + "1", exact + "0000000000000000000001", exact + " ", exact + "1 "}) {
       if (candidate.find('e') != std::string::npos && candidate != exact) continue;
       ASSERT_EQ(our_float(candidate), library_float(candidate)) << candidate;
+      std::string more_after = candidate + " 1 2 3 4 5 6 7 8 9\n";
+      ASSERT_EQ(our_float(more_after), library_float(more_after)) << more_after;
     }
   }
 }
@@ -298,6 +309,9 @@ TEST(ReadFloat, RandomTextsAgreeWithTheCLibrary) {
     std::size_t length = random() % 12;
     for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
     ASSERT_EQ(our_float(text), library_float(text)) << "\"" << text << "\"";
+    std::string more_after = text + "                ";
+    ASSERT_EQ(our_float(more_after), library_float(more_after)) << "\"" << text << "\"";
+    ASSERT_EQ(our_int(more_after), library_int(more_after)) << "\"" << text << "\"";
   }
 }
 

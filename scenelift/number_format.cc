@@ -1,10 +1,13 @@
 #include "number_format.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "digit_words.h"
 #include "exact_decimal.h"
 
 namespace {
@@ -22,11 +25,10 @@ char* write_integer(char* out, uint32_t value) { return std::to_chars(out, out +
 // Decimals that leave six significant digits, counted from the unrounded
 // value. Every double nearest 10^-n (n = 1..5) lies above 10^-n, so "above
 // 10^-n" is "at least that double".
+// Counted without a branch: magnitudes come in no predictable order.
 int plain_decimals(double a) {
-  if (a >= 1) {
-    return a >= 1e5 ? 0 : a >= 1e4 ? 1 : a >= 1e3 ? 2 : a >= 1e2 ? 3 : a >= 1e1 ? 4 : 5;
-  }
-  return 6 + (a < 1e-1) + (a < 1e-2) + (a < 1e-3) + (a < 1e-4);
+  return 5 - (a >= 1e1) - (a >= 1e2) - (a >= 1e3) - (a >= 1e4) - (a >= 1e5) + (a < 1) + (a < 1e-1) +
+         (a < 1e-2) + (a < 1e-3) + (a < 1e-4);
 }
 
 char* write_plain(char* out, double a) {
@@ -60,7 +62,8 @@ bool round_scaled(double a, int shift, uint64_t& rounded) {
   if (shift > kMaxExactPowerOfTen || shift < -kMaxExactPowerOfTen) return false;
   double p = shift >= 0 ? a * kExactPowersOfTen[shift] : a / kExactPowersOfTen[-shift];
   if (!(p < 2e6)) return false;
-  double whole = std::floor(p);
+  // p is not negative: truncating is floor, without a library call.
+  double whole = static_cast<double>(static_cast<uint32_t>(p));
   double fraction = p - whole;
   if (std::fabs(fraction - 0.5) < 1e-7) return false;
   rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
@@ -88,9 +91,35 @@ char* digits_before(char* end, uint64_t v) {
   return end;
 }
 
+// write_scaled_plain for at most 7 decimals: all eight characters of the
+// rounded integer (with leading zeros) made at once, then the part before
+// the point and the part after it stored whole, each cut to its length by
+// where the next store or the end goes. No loop over the digits: their
+// number changes from one value to the next unpredictably. Writes up to 17
+// bytes at out.
+char* write_short_scaled_plain(char* out, uint64_t rounded, int decimals) {
+  using namespace digit_words;
+  uint64_t text = eight_digit_text(static_cast<uint32_t>(rounded));
+  uint64_t non_zero = ~bytes_equal_to(text, '0') & (0x80 * kEveryByte);
+  int point = 8 - decimals;
+  // Leading zeros go, but one digit always stands before the point.
+  int leading = std::min(std::countr_zero(non_zero) / 8, point - 1);
+  // Trailing zeros go from the decimals only (rounded is never 0 here).
+  int trailing = std::min(std::countl_zero(non_zero) / 8, decimals);
+  int whole = point - leading;
+  store_word(out, text >> (8 * leading));
+  out += whole;
+  int kept = decimals - trailing;
+  if (kept == 0) return out;
+  *out = '.';
+  store_word(out + 1, text >> (8 * point));
+  return out + 1 + kept;
+}
+
 // Plain form: the rounded integer with the point put back `decimals` places
 // from its end, trailing zeros after the point left out.
 char* write_scaled_plain(char* out, uint64_t rounded, int decimals) {
+  if (decimals <= 7 && rounded != 0) return write_short_scaled_plain(out, rounded, decimals);
   while (decimals > 0 && rounded % 10 == 0) {
     rounded /= 10;
     --decimals;
@@ -172,14 +201,17 @@ size_t format_number(double x, char* text) {
     std::memcpy(text, word, std::strlen(word));
     return std::strlen(word);
   }
-  if (x < 0) *out++ = '-';
+  // The sign without a branch: signs come in no predictable order.
+  *out = '-';
+  out += x < 0;
   double a = std::fabs(x);
   if (std::isinf(a)) {
     std::memcpy(out, "inf", 3);
     return static_cast<size_t>(out + 3 - text);
   }
   bool plain = a >= 1e-5 && a < 1e6;
-  if (plain && a == std::floor(a))
+  // Below 10^6 truncating is floor, without a library call.
+  if (plain && a == static_cast<double>(static_cast<uint32_t>(a)))
     return static_cast<size_t>(write_integer(out, static_cast<uint32_t>(a)) - text);
   if (char* end = plain ? write_plain_fast(out, a) : write_exponent_fast(out, a))
     return static_cast<size_t>(end - text);

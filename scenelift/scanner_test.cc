@@ -121,6 +121,37 @@ TEST(Scanner, RealsMatchTheCLibrary) {
   }
 }
 
+// The usual reals, few digits on either side of the point, with and
+// without exponents, convert exactly as strtod reads them too.
+TEST(Scanner, ShortRealsMatchTheCLibrary) {
+  std::mt19937_64 random(6);
+  std::vector<std::string> texts;
+  std::string input;
+  for (int i = 0; i < 50000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    int whole = static_cast<int>(random() % 10);
+    int decimals = static_cast<int>(random() % 10);
+    if (whole == 0 && decimals == 0) whole = 1;
+    for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+    if (decimals > 0 || random() % 2) text += ".";
+    for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
+    if (text.find('.') == std::string::npos || random() % 3 == 0) {  // a real, not an integer
+      const char* signs[] = {"", "-", "+"};
+      text.append(random() % 2 ? "e" : "E").append(signs[random() % 3]);
+      text.append(std::to_string(random() % 8 == 0 ? random() % 100000 : random() % 40));
+    }
+    texts.push_back(text);
+    input += text + (random() % 2 ? " " : "\n");
+  }
+  Scan s = scan(input);
+  ASSERT_EQ(s.tokens.size(), texts.size() + 1);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "FLOAT %.17g", std::strtod(texts[i].c_str(), nullptr));
+    ASSERT_EQ(s.tokens[i], expected) << texts[i];
+  }
+}
+
 // What a line marker gives takes effect on the line after it; here the
 // scanning point after the last line end shows it.
 TEST(Scanner, HashLinesSetThePosition) {

@@ -1,0 +1,178 @@
+#include "usual_lines.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "digit_words.h"
+#include "exact_decimal.h"
+
+namespace {
+
+using digit_words::bytes_equal_to;
+using digit_words::digits_value;
+using digit_words::eight_digits_value;
+using digit_words::kEveryByte;
+using digit_words::leading_digits;
+using digit_words::load_word;
+
+constexpr std::uint64_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
+                                           100000, 1000000, 10000000, 100000000};
+
+// The decimal value, correctly rounded to float, with the sign bit set
+// without a branch: signs come in no predictable order.
+bool finish_height(bool negative, std::uint64_t mantissa, int decimals, float& height) {
+  float magnitude = 0;
+  if (!exact_decimal_to_float(mantissa, -decimals, magnitude)) {
+    return false;
+  }
+  height = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) |
+                                static_cast<std::uint32_t>(negative) << 31);
+  return true;
+}
+
+}  // namespace
+
+// The whole line after the sign is one word: its point is taken out by
+// moving the bytes after it down by one, which leaves the digits alone in
+// a row, checked and converted together.
+// Always inlined into the loop over a window's lines: a call per line
+// costs a tenth of the line's work.
+[[gnu::always_inline]] inline bool convert_short_line(const char* text, const char* line_feed,
+                                                      float& height) {
+  bool negative = *text == '-';
+  const char* p = text + negative;
+  std::ptrdiff_t length = line_feed - p;
+  if (length < 1 || length > 8) {
+    return false;
+  }
+  std::uint64_t word = load_word(p);
+  std::uint64_t in_line = ~std::uint64_t{0} >> (64 - 8 * length);
+  std::uint64_t points = bytes_equal_to(word, '.') & in_line;
+  // Below the first point's byte (all of the word when there is none).
+  std::uint64_t before_point = ((points & (0 - points)) >> 7) - 1;
+  word = (word & before_point) | ((word >> 8) & ~before_point);
+  bool has_point = points != 0;
+  int digit_count = static_cast<int>(length) - has_point;
+  if (digit_count == 0) {
+    return false;
+  }
+  int decimals = has_point ? digit_count - (std::countr_zero(points) >> 3) : 0;
+  // Each digit becomes 0..9, moved to the top; a byte that was no digit
+  // shows as 10 or more (or wraps to 0x80 and up), and flags itself.
+  std::uint64_t digits = (word - '0' * kEveryByte) << (8 * (8 - digit_count));
+  if ((((digits + 0x76 * kEveryByte) | digits) & (0x80 * kEveryByte)) != 0) {
+    return false;
+  }
+  // At most 8 digits and 7 decimals: always the exact path of
+  // exact_decimal.h, taken here without its range checks. Dividing by
+  // 10^0 is as exact as multiplying by it.
+  double nearest = static_cast<double>(eight_digits_value(digits)) / kExactPowersOfTen[decimals];
+  if (!rounds_once_to_float(nearest)) {
+    return false;
+  }
+  height = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(nearest)) |
+                                static_cast<std::uint32_t>(negative) << 31);
+  return true;
+}
+
+bool convert_short_usual_line(const char* text, const char* line_feed, float& height) {
+  return convert_short_line(text, line_feed, height);
+}
+
+// Eight characters are looked at at once: no branch on how many digits a
+// height has, which changes from line to line unpredictably.
+bool convert_long_usual_line(const char* text, const char* line_feed, float& height) {
+  const char* p = text;
+  bool negative = *p == '-';
+  p += negative;
+  std::uint64_t word = load_word(p);
+  int whole = leading_digits(word);
+  std::uint64_t mantissa = digits_value(word, whole);
+  p += whole;
+  int decimals = 0;
+  if (*p == '.') {
+    ++p;
+    word = load_word(p);
+    decimals = leading_digits(word);
+    mantissa = mantissa * kPowersOfTen[decimals] + digits_value(word, decimals);
+    p += decimals;
+  }
+  // A ninth digit in either run stops short of the line feed too.
+  return p == line_feed && whole + decimals > 0 &&
+         finish_height(negative, mantissa, decimals, height);
+}
+
+bool convert_usual_line(const char* text, const char* line_feed, float& height) {
+  return convert_short_usual_line(text, line_feed, height) ||
+         convert_long_usual_line(text, line_feed, height);
+}
+
+bool parse_usual_height(std::string_view line, float& height, UsualLineConverter convert) {
+  constexpr std::size_t kLongest = 1 + 8 + 1 + 8 + 1;
+  if (line.empty() || line.size() > kLongest || line.back() != '\n') {
+    return false;
+  }
+  char text[kLongest + 8] = {};
+  std::memcpy(text, line.data(), line.size());
+  return convert(text, text + line.size() - 1, height);
+}
+
+std::uint64_t line_feed_mask(const char* p) {
+#if defined(__SSE2__)
+  // Sixteen bytes compared at once, their results gathered into 16 bits.
+  const __m128i line_feeds = _mm_set1_epi8('\n');
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feeds)));
+    mask |= std::uint64_t{bits} << (16 * k);
+  }
+  return mask;
+#else
+  return line_feed_mask_by_words(p);
+#endif
+}
+
+std::uint64_t line_feed_mask_by_words(const char* p) {
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 8; ++k) {
+    // The eight flag bits of a word gathered into its top byte.
+    std::uint64_t flags = bytes_equal_to(load_word(p + 8 * k), '\n') >> 7;
+    mask |= ((flags * 0x0102040810204080) >> 56) << (8 * k);
+  }
+  return mask;
+}
+
+// The line feeds of 64 bytes are found first, all at once; each line then
+// converts on its own, so that one line's digits need not be worked out
+// before the next line can be started on.
+std::size_t convert_usual_lines(LineReader& reader, float* heights, std::size_t room) {
+  const char* block = reader.block.data();
+  const char* line = block + reader.start;
+  const char* end = block + reader.end;
+  std::size_t count = 0;
+  while (count < room && end - line >= 64) {
+    std::uint64_t line_feeds = line_feed_mask(line);
+    if (line_feeds == 0) {
+      break;  // a line longer than any usual one
+    }
+    const char* window = line;
+    for (; line_feeds != 0 && count < room; line_feeds &= line_feeds - 1) {
+      const char* line_feed = window + std::countr_zero(line_feeds);
+      if (!convert_short_line(line, line_feed, heights[count]) &&
+          !convert_long_usual_line(line, line_feed, heights[count])) {
+        reader.start = static_cast<std::size_t>(line - block);
+        return count;
+      }
+      ++count;
+      line = line_feed + 1;
+    }
+  }
+  reader.start = static_cast<std::size_t>(line - block);
+  return count;
+}
