@@ -110,8 +110,8 @@ git -C "$root/src" cat-file -e "$commit" 2>/dev/null ||
   git -C "$repo" push -q "$root/src" "$commit:refs/heads/fresh-root"
 git -C "$root/src" checkout -q --detach "$commit"
 
-printf 'set -euxo pipefail\ncd /src\n%s\n' "$quick_start" > "$root/quick_start.sh"
-printf 'set -euxo pipefail\ncd /src\n%s\n' "$usage" > "$root/usage.sh"
+printf 'set -euo pipefail\ncd /src\nset -v\n%s\n' "$quick_start" > "$root/quick_start.sh"
+printf 'set -euo pipefail\ncd /src\nset -v\n%s\n' "$usage" > "$root/usage.sh"
 # What the README's commands leave behind must be ignored by git.
 cat > "$root/clean_tree.sh" <<'EOF'
 left=$(git -C /src status --porcelain --untracked-files=all)
