@@ -23,15 +23,17 @@ stage() { echo "fresh root: $*"; }
 commit=$(git -C "$repo" rev-parse --verify "${1:-HEAD}^{commit}") ||
   fail "no commit ${1:-HEAD} in $repo"
 
-# The README's code blocks that follow a marker line "<!-- TAG: ...": their
-# lines without the four-space indent, block after block, in README order.
+# The code blocks of the commit's README that follow a marker line
+# "<!-- TAG: ...": their lines without the four-space indent, block after
+# block, in README order.
+readme=$(git -C "$repo" show "$commit:README.md") || fail "no README.md in $commit"
 readme_blocks() {
   awk -v tag="$1" '
     /^<!-- / { want = index($0, "<!-- " tag ":") == 1; inside = 0; next }
     !want { next }
     /^    / { print substr($0, 5); inside = 1; next }
     /^[ \t]*$/ { if (inside) print ""; next }
-    { want = 0 }' "$repo/README.md"
+    { want = 0 }' <<< "$readme"
 }
 quick_start=$(readme_blocks "quick start")
 usage=$(readme_blocks usage)
