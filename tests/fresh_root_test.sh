@@ -20,6 +20,7 @@ fail() {
 stage() { echo "fresh root: $*"; }
 
 [ "$(id -u)" = 0 ] || fail "needs root for debootstrap, mount and chroot (running as uid $(id -u))"
+unshare -m true 2>/dev/null || fail "a mount namespace of its own (unshare -m) was refused"
 commit=$(git -C "$repo" rev-parse --verify "${1:-HEAD}^{commit}") ||
   fail "no commit ${1:-HEAD} in $repo"
 
