@@ -3,14 +3,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
 #include "binary_mode.h"
+#include "fatal.h"
 #include "height_parse.h"
+#include "hf_writer.h"
 #include "line_reader.h"
-#include "output_sink.h"
+#include "run_ending.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ constexpr const char* kHelpText =
 
 constexpr const char* kOutOfMemory = "elevmap: out of memory\n";
 
-// A view, so that the out-of-memory message needs no allocation.
-void put_message(std::FILE* err, std::string_view message) {
-  std::fwrite(message.data(), 1, message.size(), err);
-}
+using run_ending::put_message;
 
 // A read that failed ends the input with an error, never as if the input
 // had simply ended there.
@@ -32,13 +30,24 @@ int report_read_error(std::FILE* err, const LineReader& reader) {
   return kStatusFailure;
 }
 
+// Writes out the heights queued so far; a failed write throws Fatal with
+// the text perror("write") would print.
+void flush_heights(hf_format::HfWriter& sink) {
+  try {
+    hf_format::flush(sink);
+  } catch (const hf_format::WriteFailure& failure) {
+    throw Fatal{std::string("write: ") + std::strerror(failure.error_number) + "\n",
+                kStatusFailure};
+  }
+}
+
 void report_format_error(std::FILE* err, std::int32_t line_number) {
   std::fprintf(err, "format error line %d\n", static_cast<int>(line_number));
 }
 
 // Converts every line and queues its item. Returns the exit status; a
-// failed write throws Fatal.
-int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
+// failed write throws hf_format::WriteFailure.
+int convert_heights(LineReader& reader, hf_format::HfWriter& sink, std::FILE* err) {
   std::string_view line;
   if (!next_line_piece(reader, line)) {
     if (reader.read_errno != 0) {
@@ -52,7 +61,7 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
     report_format_error(err, 1);
     return kStatusFailure;
   }
-  put_int32(sink, grid_size);
+  hf_format::put_grid_size(sink, grid_size);
 
   // The line number is a 32-bit counter; past 2^31 lines it wraps around
   // as such a counter does, instead of being undefined.
@@ -64,7 +73,7 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
       report_format_error(err, static_cast<std::int32_t>(line_number));
       return kStatusFailure;
     }
-    put_float32(sink, height);
+    hf_format::put_float32(sink, height);
   }
   if (reader.read_errno != 0) {
     return report_read_error(err, reader);
@@ -75,14 +84,9 @@ int convert_heights(LineReader& reader, OutputSink& sink, std::FILE* err) {
 int run_command_line(const std::vector<std::string>& args, InputSource in, std::FILE* out,
                      std::FILE* err) {
   if (!args.empty()) {
-    // Written before any switch to binary mode, as text.
-    std::fputs(kHelpText, out);
-    try {
-      OutputSink unbuffered{out, {}, 0};  // nothing of its own to write
-      flush_output(unbuffered);
-    } catch (const Fatal& failure) {
-      put_message(err, failure.message);
-    }
+    // Written before any switch to binary mode, as text; a failed write is
+    // worded as perror("write") words it, like the height field's.
+    run_ending::put_own_text(out, err, "", kHelpText);
     return kStatusFailure;
   }
   if (in.fd >= 0) {
@@ -90,16 +94,19 @@ int run_command_line(const std::vector<std::string>& args, InputSource in, std::
   }
   set_binary_mode(out);
   LineReader reader = make_line_reader(in);
-  OutputSink sink = make_output_sink(out);
+  hf_format::HfWriter sink = hf_format::make_hf_writer(out);
   // Before a read that may wait for its writer, the heights converted so
   // far go out, so that the next program in a pipeline has them.
-  reader.before_wait = [&sink] { flush_output(sink); };
+  reader.before_wait = [&sink] { flush_heights(sink); };
   try {
     int status = convert_heights(reader, sink, err);
     // Everything converted before a bad line stays in the output.
-    flush_output(sink);
-    return status;
-  } catch (const Fatal& failure) {
+    return run_ending::end_run<Fatal>(err, {"", status}, kOutOfMemory,
+                                      [&sink] { flush_heights(sink); });
+  } catch (const hf_format::WriteFailure& failure) {  // a write failed; it is not tried again
+    run_ending::put_write_failure(err, "", failure.error_number);
+    return kStatusFailure;
+  } catch (const Fatal& failure) {  // the same, found by a flush
     put_message(err, failure.message);
     return failure.status;
   }
@@ -111,20 +118,12 @@ int run_command_line(const std::vector<std::string>& args, InputSource in, std::
 // message; running out of it ends the run with one message of its own.
 int run_elevmap(const std::vector<std::string>& args, InputSource in, std::FILE* out,
                 std::FILE* err) {
-  try {
-    return run_command_line(args, in, out, err);
-  } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory,
+                                        [&] { return run_command_line(args, in, out, err); });
 }
 
 int elevmap_main(int argc, char** argv, InputSource in, std::FILE* out, std::FILE* err) {
-  try {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return run_elevmap(args, in, out, err);
-  } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory, [&] {
+    return run_elevmap(run_ending::arguments_after_name(argc, argv), in, out, err);
+  });
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 
 #include "fatal.h"
 #include "mesh_conversion.h"
+#include "run_ending.h"
 #include "version.h"
 
 namespace facetor {
@@ -29,6 +29,7 @@ constexpr const char* kHelpText =
     "  --version  show the version\n";
 
 constexpr const char* kOutOfMemory = "facetor: out of memory\n";
+constexpr const char* kWho = "facetor: ";  // begins a failed write's report
 
 constexpr const char* kVersionText =
     "facetor " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT;
@@ -47,28 +48,7 @@ struct OpenedFile {
   }
 };
 
-// A view, so that the out-of-memory message needs no allocation.
-void put_message(std::FILE* err, std::string_view message) {
-  std::fwrite(message.data(), 1, message.size(), err);
-  std::fflush(err);
-}
-
-// Help and version text on standard output, through the same sink (and
-// the same write-failure report) as the scene text.
-int put_text_out(std::FILE* out, std::FILE* err, const char* text) {
-  try {
-    OutputSink sink = make_output_sink(out);
-    put_text(sink, text);
-    flush_output(sink);
-    return kStatusSuccess;
-  } catch (const text_output::OutputWriteFailure& failure) {
-    put_message(err, failure.message);
-    return kStatusFailure;
-  } catch (const std::bad_alloc&) {
-    put_message(err, kOutOfMemory);
-    return kStatusFailure;
-  }
-}
+using run_ending::put_message;
 
 // A reader that may wait for its writer first hands on the complete
 // polygons converted so far, so that the next program in a pipeline has
@@ -100,24 +80,21 @@ void convert(MeshConversion& mesh, const MeshFiles& files) {
 }
 
 // After a failure: the complete polygons held back, then everything in
-// the buffer. A write that fails here is a failure of its own, reported
-// after the first one; the first one's status stands.
-std::string finish_after_failure(MeshConversion* mesh) {
-  if (mesh == nullptr || !mesh->output.data || mesh->output.failed) return "";
-  try {
-    write_pending_polygons(*mesh);
-    flush_output(mesh->output);
-  } catch (const text_output::OutputWriteFailure& write_failure) {
-    return write_failure.message;
-  }
-  return "";
+// the buffer.
+void finish_after_failure(MeshConversion* mesh) {
+  if (mesh == nullptr || !mesh->output.data || mesh->output.failed) return;
+  write_pending_polygons(*mesh);
+  flush_output(mesh->output);
 }
 
 }  // namespace
 
 int convert_mesh(const MeshFiles& files, bool reverse_order, std::FILE* out, std::FILE* err) {
   std::unique_ptr<MeshConversion> mesh;
-  Fatal failure{"", kStatusSuccess};
+  auto end_after = [&](const run_ending::Failure& first) {
+    return run_ending::end_run<text_output::OutputWriteFailure>(
+        err, first, kOutOfMemory, [&mesh] { finish_after_failure(mesh.get()); });
+  };
   try {
     mesh = std::make_unique<MeshConversion>();
     mesh->geometry = make_input_file(files.geometry, files.geometry_name);
@@ -125,22 +102,24 @@ int convert_mesh(const MeshFiles& files, bool reverse_order, std::FILE* out, std
     mesh->output = make_output_sink(out);
     convert(*mesh, files);
     return kStatusSuccess;
-  } catch (const Fatal& caught) {
-    failure = caught;
+  } catch (const Fatal& failure) {
+    return end_after({failure.message, failure.status});
   } catch (const text_output::OutputWriteFailure& write_failure) {
-    failure = Fatal{write_failure.message, kStatusFailure};
+    return end_after({write_failure.message, kStatusFailure});
   } catch (const std::bad_alloc&) {
-    failure = Fatal{kOutOfMemory, kStatusFailure};
+    return end_after({kOutOfMemory, kStatusFailure});
   }
-  put_message(err, failure.message + finish_after_failure(mesh.get()));
-  return failure.status;
 }
 
 namespace {
 
 int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  if (args.size() == 1 && args[0] == "--help") return put_text_out(out, err, kHelpText);
-  if (args.size() == 1 && args[0] == "--version") return put_text_out(out, err, kVersionText);
+  if (args.size() == 1 && args[0] == "--help") {
+    return run_ending::put_own_text(out, err, kWho, kHelpText);
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    return run_ending::put_own_text(out, err, kWho, kVersionText);
+  }
   if (args.empty() || args.size() > 2) {
     put_message(err, "usage: facetor basename\n");
     return kStatusUsage;
@@ -175,31 +154,19 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::
   return convert_mesh(files, reverse_order, out, err);
 }
 
-// Memory that runs out outside the conversion (the argument list, file
-// names, messages) ends the run as it does inside it.
-int out_of_memory(std::FILE* err) {
-  put_message(err, kOutOfMemory);
-  return kStatusFailure;
-}
-
 }  // namespace
 
+// Memory that runs out outside the conversion (the argument list, file
+// names, messages) ends the run as it does inside it.
 int run_facetor(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  try {
-    return run_command_line(args, out, err);
-  } catch (const std::bad_alloc&) {
-    return out_of_memory(err);
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory,
+                                        [&] { return run_command_line(args, out, err); });
 }
 
 int facetor_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  try {
-    // argv[0] is the program's own name; with argc == 0 there is none.
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return run_facetor(args, out, err);
-  } catch (const std::bad_alloc&) {
-    return out_of_memory(err);
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory, [&] {
+    return run_facetor(run_ending::arguments_after_name(argc, argv), out, err);
+  });
 }
 
 }  // namespace facetor

@@ -6,6 +6,7 @@
 #include <cpl_conv.h>
 #include <cpl_vsi.h>
 #include <gdal.h>
+#include <gdal_frmts.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,20 +29,14 @@ const Format formats[] = {
     {"SRTMHGT", "/vsimem/N00E000.hgt"},
 };
 
-// Only the drivers of the formats above stay registered: the run stays fast
+// Only the drivers of the formats above are registered: the run stays fast
 // and on topic, and the importer keeps a set that its caller chose.
-void keep_only_fuzzed_drivers() {
-  GDALAllRegister();
-  for (int k = GDALGetDriverCount() - 1; k >= 0; --k) {
-    GDALDriverH driver = GDALGetDriver(k);
-    std::string name = GDALGetDriverShortName(driver);
-    bool wanted = false;
-    for (const Format& format : formats) wanted = wanted || name == format.driver;
-    if (!wanted) {
-      GDALDeregisterDriver(driver);
-      GDALDestroyDriver(driver);
-    }
-  }
+void register_fuzzed_drivers() {
+  GDALRegister_GTiff();
+  GDALRegister_PNG();
+  GDALRegister_PNM();
+  GDALRegister_AAIGrid();
+  GDALRegister_SRTMHGT();
   CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");  // no .aux.xml lookups
   CPLSetConfigOption("GDAL_DISABLE_READDIR_ON_OPEN", "EMPTY_DIR");
   CPLSetErrorHandler(CPLQuietErrorHandler);
@@ -61,7 +56,7 @@ bool small_enough(const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (keep_only_fuzzed_drivers(), true);
+  static const bool ready = (register_fuzzed_drivers(), true);
   (void)ready;
   if (size < 3) return 0;
   const Format& format = formats[data[0] % (sizeof formats / sizeof formats[0])];
@@ -85,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (small_enough(format.path)) {
     std::FILE* out = std::fopen("/dev/null", "wb");
     std::FILE* err = std::fopen("/dev/null", "wb");
-    run_hfimport(args, out, err);
+    hfimport::run_hfimport(args, out, err);
     std::fclose(out);
     std::fclose(err);
   }

@@ -2,16 +2,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <string_view>
 
-#include "hf_output.h"
+#include "gdal_messages.h"
+#include "heights.h"
+#include "hf_writer.h"
 #include "options.h"
 #include "progress.h"
 #include "raster_input.h"
+#include "run_ending.h"
 #include "version.h"
+
+namespace hfimport {
 
 namespace {
 
@@ -26,59 +33,6 @@ std::string float_text(float value) {
   return std::string(text, result.ptr);
 }
 
-// Turns values into heights: height = value * scale + offset, nodata cells
-// given the fill height. With scale 1 and offset 0 the value is taken as it
-// is, so that a negative zero stays negative.
-struct HeightRule {
-  bool transform = false;
-  double scale = 1;
-  double offset = 0;
-  bool fill = false;  // the band has a nodata value
-  float fill_height = 0;
-};
-
-HeightRule make_height_rule(const ImportOptions& options, const RasterSource& source) {
-  HeightRule rule;
-  rule.transform = options.scale != 1 || options.offset != 0;
-  rule.scale = options.scale;
-  rule.offset = options.offset;
-  rule.fill = source.has_nodata;
-  if (!rule.fill) {
-    return rule;
-  }
-  if (options.has_nodata_fill) {
-    rule.fill_height = static_cast<float>(options.nodata_fill);
-    return rule;
-  }
-  double lowest = 0;
-  double highest = 0;
-  valid_value_range(source, lowest, highest);
-  // A negative scale turns the highest value into the lowest height.
-  double value = options.scale < 0 ? highest : lowest;
-  rule.fill_height = rule.transform ? static_cast<float>(value * rule.scale + rule.offset)
-                                    : static_cast<float>(value);
-  return rule;
-}
-
-// Converts `count` values of one row into heights. Returns how many cells
-// were filled.
-std::int64_t convert_row(const RasterSource& source, const HeightRule& rule, const double* values,
-                         std::size_t count, float* heights) {
-  std::int64_t filled = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    double value = values[k];
-    if (rule.fill && is_nodata(source, value)) {
-      heights[k] = rule.fill_height;
-      ++filled;
-    } else if (rule.transform) {
-      heights[k] = static_cast<float>(value * rule.scale + rule.offset);
-    } else {
-      heights[k] = static_cast<float>(value);
-    }
-  }
-  return filled;
-}
-
 // Reads, converts and writes the whole grid, a strip of rows at a time,
 // top to bottom. Flipping, each strip's rows are written in reverse order,
 // and the strip goes where it belongs in the file when the output is a
@@ -86,16 +40,16 @@ std::int64_t convert_row(const RasterSource& source, const HeightRule& rule, con
 // format that only decodes forwards (PNG) pays for with a decode per strip.
 // Returns the number of filled cells.
 std::int64_t import_heights(const RasterSource& source, const ImportOptions& options,
-                            const HeightRule& rule, OutputSink& output, TermProgress& progress) {
+                            HeightRule& rule, hf_format::HfWriter& output, TermProgress& progress) {
   const std::size_t grid = static_cast<std::size_t>(source.grid_size);
   const int strip_rows = rows_per_strip(source);
   std::vector<double> values(grid * strip_rows);
   std::vector<float> heights(grid);
   const int strip_count = (source.grid_size + strip_rows - 1) / strip_rows;
-  const bool place_strips = options.flip && can_move(output);
+  const bool place_strips = options.flip && hf_format::can_move(output);
   const bool strips_upwards = options.flip && !place_strips;
   std::int64_t filled = 0;
-  put_grid_size(output, source.grid_size);
+  hf_format::put_grid_size(output, source.grid_size);
   show_progress(progress, 0);
   for (int strip = 0; strip < strip_count; ++strip) {
     int which = strips_upwards ? strip_count - 1 - strip : strip;
@@ -103,46 +57,63 @@ std::int64_t import_heights(const RasterSource& source, const ImportOptions& opt
     int rows = std::min(strip_rows, source.grid_size - first_row);
     read_rows(source, first_row, rows, values.data());
     if (place_strips) {
-      long long rows_below = source.grid_size - first_row - rows;
-      move_to(output, 4 + 4 * static_cast<long long>(grid) * rows_below);
+      hf_format::move_to_row(output, source.grid_size, source.grid_size - first_row - rows);
     }
     for (int r = 0; r < rows; ++r) {
       int row = options.flip ? rows - 1 - r : r;
-      filled += convert_row(source, rule, values.data() + grid * row, grid, heights.data());
-      put_heights(output, heights.data(), grid);
+      filled += convert_row(source, rule, values.data() + grid * row, grid, first_row + row,
+                            heights.data());
+      hf_format::put_heights(output, heights.data(), grid);
     }
     show_progress(progress, static_cast<double>(strip + 1) / strip_count);
   }
   if (place_strips) {
-    move_to(output, 4 + 4 * static_cast<long long>(grid) * grid);  // the end, for whoever writes on
+    // The end, for whoever writes on.
+    hf_format::move_to_row(output, source.grid_size, source.grid_size);
   }
-  flush_output(output);
+  hf_format::flush(output);
   return filled;
 }
 
-void report_write_error(std::FILE* err, int error_number) {
-  std::fprintf(err, "hfimport: write: %s\n", std::strerror(error_number));
+// A failed write as the epilogue reports it: "hfimport: write: REASON",
+// in a buffer of its own so that no memory is taken for it.
+struct WriteFailureText {
+  std::string_view message;
+};
+
+WriteFailureText write_failure_text(int error_number) {
+  static thread_local char text[256];
+  int length =
+      std::snprintf(text, sizeof text, "hfimport: write: %s\n", std::strerror(error_number));
+  return {std::string_view(text, std::min<std::size_t>(std::max(length, 0), sizeof text - 1))};
 }
 
-int show_text(const char* text, std::FILE* out, std::FILE* err) {
-  std::fputs(text, out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    report_write_error(err, errno);
-    return kStatusFailure;
+// Rows placed out of order leave gaps until the last strip is written:
+// after a failure none of them stays, so that no file of the full length is
+// left behind.
+void discard_placed_rows(hf_format::HfWriter& output) {
+  output.used = 0;
+  errno = 0;
+  if (std::fflush(output.stream) != 0 || ftruncate(fileno(output.stream), output.start) != 0 ||
+      fseeko(output.stream, output.start, SEEK_SET) != 0) {
+    hf_format::fail_write(errno);
   }
-  return kStatusSuccess;
 }
 
-// Writes out what was converted before a failure. Returns the errno of a
-// write that fails then (reported after the first failure, whose status
-// stands), or 0.
-int flush_after_failure(OutputSink& output) {
-  try {
-    flush_output(output);
-  } catch (const HfWriteError& failure) {
-    return failure.error_number;
+// Converts the raster into `output`. Returns the number of filled cells;
+// throws RasterFailure, hf_format::WriteFailure or std::bad_alloc.
+std::int64_t convert_raster(const ImportOptions& options, GdalMessages& messages,
+                            hf_format::HfWriter& output, TermProgress& progress, std::FILE* err,
+                            float& fill_height) {
+  RasterSource source = open_raster(options, messages);
+  HeightRule rule = make_height_rule(options, source);
+  std::string applied = scale_offset_report(rule);
+  if (!applied.empty()) {
+    std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), applied.c_str());
   }
-  return 0;
+  std::int64_t filled = import_heights(source, options, rule, output, progress);
+  fill_height = rule.fill_height;
+  return filled;
 }
 
 int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) {
@@ -158,45 +129,57 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
   if (!options.quiet && is_terminal(err)) {
     progress.stream = err;
   }
-  OutputSink output = make_output_sink(out);
+  GdalMessages messages{options.raster, err, options.quiet, {}};
+  GdalMessageRoute route(messages);
+  hf_format::HfWriter output = hf_format::make_hf_writer(out);
+  const bool rows_placed = options.flip && hf_format::can_move(output);
+  // The catch blocks only say what failed first; the epilogue ends the run.
+  run_ending::Failure first;
+  bool write_failed = false;
   try {
-    RasterSource source = open_raster(options);
-    HeightRule rule = make_height_rule(options, source);
-    std::int64_t filled = import_heights(source, options, rule, output, progress);
+    float fill_height = 0;
+    std::int64_t filled = convert_raster(options, messages, output, progress, err, fill_height);
     if (filled > 0) {
       std::fprintf(err, "hfimport: %s: %lld nodata %s filled with %s\n", options.raster.c_str(),
                    static_cast<long long>(filled), filled == 1 ? "cell" : "cells",
-                   float_text(rule.fill_height).c_str());
+                   float_text(fill_height).c_str());
     }
-    return kStatusSuccess;
   } catch (const RasterFailure& failure) {
-    // Heights converted before a read failed stay written.
-    int write_error = flush_after_failure(output);
     end_progress_line(progress);
     std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), failure.reason.c_str());
-    if (write_error != 0) report_write_error(err, write_error);
-    return kStatusFailure;
-  } catch (const HfWriteError& failure) {
+    first.status = kStatusFailure;
+  } catch (const hf_format::WriteFailure& failure) {
     end_progress_line(progress);
-    report_write_error(err, failure.error_number);
-    return kStatusFailure;
+    write_failed = true;
+    first = {write_failure_text(failure.error_number).message, kStatusFailure};
   } catch (const std::bad_alloc&) {
-    // As for a failed read: what was converted stays written.
-    int write_error = flush_after_failure(output);
     end_progress_line(progress);
-    std::fputs(kOutOfMemory, err);
-    if (write_error != 0) report_write_error(err, write_error);
-    return kStatusFailure;
+    first = {kOutOfMemory, kStatusFailure};
   }
+  // What was converted in order stays written; rows placed out of order
+  // are taken back after a failure; a failed write is not tried again,
+  // except to take back placed rows.
+  return run_ending::end_run<WriteFailureText>(err, first, kOutOfMemory, [&] {
+    try {
+      if (first.status != kStatusSuccess && rows_placed) {
+        discard_placed_rows(output);
+      } else if (!write_failed) {
+        hf_format::flush(output);
+      }
+    } catch (const hf_format::WriteFailure& failure) {
+      if (!write_failed) throw write_failure_text(failure.error_number);
+    }
+  });
 }
 
 int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   Command command = parse_command_line(args);
   switch (command.kind) {
-    case CommandKind::help: return show_text(kHelpText, out, err);
+    case CommandKind::help: return run_ending::put_own_text(out, err, "hfimport: ", kHelpText);
     case CommandKind::version:
-      return show_text("hfimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT, out,
-                       err);
+      return run_ending::put_own_text(
+          out, err,
+          "hfimport: ", "hfimport " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT);
     case CommandKind::usage_error:
       std::fprintf(err, "hfimport: %s\n%s", command.problem.c_str(), kUsageLine);
       return kStatusUsage;
@@ -210,20 +193,14 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::
 // Memory that runs out outside the import (the command line, messages)
 // ends the run with the same message.
 int run_hfimport(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  try {
-    return run_command_line(args, out, err);
-  } catch (const std::bad_alloc&) {
-    std::fputs(kOutOfMemory, err);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory,
+                                        [&] { return run_command_line(args, out, err); });
 }
 
 int hfimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
-  try {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return run_hfimport(args, out, err);
-  } catch (const std::bad_alloc&) {
-    std::fputs(kOutOfMemory, err);
-    return kStatusFailure;
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory, [&] {
+    return run_hfimport(run_ending::arguments_after_name(argc, argv), out, err);
+  });
 }
+
+}  // namespace hfimport

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace hfimport {
+
 // Exit statuses.
 constexpr int kStatusSuccess = 0;  // every height written (or help, version)
 constexpr int kStatusFailure = 1;  // raster unusable, or a failed write
@@ -18,3 +20,5 @@ int run_hfimport(const std::vector<std::string>& args, std::FILE* out, std::FILE
 // What main does, with the streams given: the command line as the system
 // hands it over (argv[0] the program's own name). Returns the exit status.
 int hfimport_main(int argc, char** argv, std::FILE* out, std::FILE* err);
+
+}  // namespace hfimport

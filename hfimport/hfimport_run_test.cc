@@ -4,10 +4,16 @@
 // are golden cases under tests/cases/hfimport.
 #include "hfimport.h"
 
+#include <arpa/inet.h>
+#include <cpl_string.h>
 #include <cpl_vsi.h>
+#include <fcntl.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <pty.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +25,8 @@
 #include <vector>
 
 #include "hfimport_test_support.h"
+
+namespace hfimport {
 
 namespace {
 
@@ -149,16 +157,21 @@ TEST(HfimportRun, LargeSquareRasterInStripsAndFlipped) {
   VSIUnlink(path.c_str());
 }
 
-TEST(HfimportRun, ReadFailureKeepsWhatWasConverted) {
-  const std::string whole = "/vsimem/hfimport_test_whole.tif";
-  const std::string cut = "/vsimem/hfimport_test_cut.tif";
+// A 600 x 600 GeoTIFF at `whole`, and at `cut` the first half of its file:
+// the header and the first rows' strips only.
+void make_cut_raster(const std::string& whole, const std::string& cut) {
   make_raster(whole, "GTiff", 600, 600, GDT_Float32, wave);
   vsi_l_offset length = 0;
   GByte* bytes = VSIGetMemFileBuffer(whole.c_str(), &length, FALSE);
-  // The first half of the file: the header and the first rows' strips only.
   VSILFILE* file = VSIFOpenL(cut.c_str(), "wb");
   ASSERT_EQ(VSIFWriteL(bytes, 1, length / 2, file), length / 2);
   VSIFCloseL(file);
+}
+
+TEST(HfimportRun, ReadFailureKeepsWhatWasConverted) {
+  const std::string whole = "/vsimem/hfimport_test_whole.tif";
+  const std::string cut = "/vsimem/hfimport_test_cut.tif";
+  make_cut_raster(whole, cut);
   RunResult result = run({cut});
   EXPECT_EQ(result.status, 1);
   // GDAL's message, without the file name it repeats.
@@ -170,6 +183,192 @@ TEST(HfimportRun, ReadFailureKeepsWhatWasConverted) {
   EXPECT_EQ(run({whole}).out.substr(0, result.out.size()), result.out);
   VSIUnlink(whole.c_str());
   VSIUnlink(cut.c_str());
+}
+
+// With --flip into a file the strips are placed from the end backwards; a
+// read that fails on the way leaves no file of the full length behind.
+TEST(HfimportRun, FailedFlipLeavesNoFullLengthFile) {
+  const std::string whole = "/vsimem/hfimport_test_flip_whole.tif";
+  const std::string cut = "/vsimem/hfimport_test_flip_cut.tif";
+  make_cut_raster(whole, cut);
+  StreamHandle out = temporary_stream();
+  std::fputs("kept", out.get());  // what was there before the run stays
+  RunResult result = run_to({"--flip", cut}, out.get());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("hfimport: " + cut + ": ", 0), 0u) << result.err;
+  EXPECT_EQ(read_stream(out.get()), "kept");
+  // Into a pipe the rows go out in order, bottom first: what was converted
+  // before the failure is a prefix of the flipped grid.
+  RunResult piped = run_into_pipe({"--flip", cut});
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_LT(piped.out.size(), 4u + 4u * 600 * 600);
+  VSIUnlink(whole.c_str());
+  VSIUnlink(cut.c_str());
+}
+
+// A loopback port that the test listens on: GDAL would connect there.
+struct Listener {
+  int socket_fd = -1;
+  int port = 0;
+};
+
+Listener listen_on_loopback() {
+  Listener listener;
+  listener.socket_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (bind(listener.socket_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      listen(listener.socket_fd, 8) != 0 ||
+      getsockname(listener.socket_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    return listener;
+  }
+  listener.port = ntohs(address.sin_port);
+  return listener;
+}
+
+// Whether anything connected (accepted at once: the kernel completes the
+// connection before the listener accepts it).
+bool connected(const Listener& listener) {
+  int peer = accept(listener.socket_fd, nullptr, nullptr);
+  if (peer < 0) return false;
+  close(peer);
+  return true;
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  VSILFILE* file = VSIFOpenL(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  VSIFWriteL(text.data(), 1, text.size(), file);
+  VSIFCloseL(file);
+}
+
+std::string vrt_with_source(const std::string& source) {
+  return "<VRTDataset rasterXSize=\"2\" rasterYSize=\"2\"><VRTRasterBand dataType=\"Byte\" "
+         "band=\"1\"><SimpleSource><SourceFilename>" +
+         source +
+         "</SourceFilename><SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>";
+}
+
+TEST(HfimportRun, ARasterNamingANetworkPathMakesNoConnection) {
+  Listener listener = listen_on_loopback();
+  ASSERT_GT(listener.port, 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(listener.port) + "/dem.tif";
+  const std::string outer = "/vsimem/hfimport_test_outer.vrt";
+  const std::string inner = "/vsimem/hfimport_test_inner.vrt";
+  // Directly, through GDAL's network file systems and archives, and
+  // through a VRT inside the VRT.
+  for (const std::string& source :
+       {url, "/vsicurl/" + url, "/vsicurl_streaming/" + url,
+        "/vsizip//vsicurl/" + url + ".zip/a.tif", "WMS:" + url, inner}) {
+    write_text(inner, vrt_with_source("/vsicurl/" + url));
+    write_text(outer, vrt_with_source(source));
+    for (bool allowed : {false, true}) {
+      std::vector<std::string> args = {outer};
+      if (allowed) args.insert(args.begin(), "--allow-network");
+      RunResult result = run(args);
+      EXPECT_EQ(result.status, 1) << source;
+      EXPECT_NE(result.err.find("hfimport: " + outer + ": it names a network path ("),
+                std::string::npos)
+          << result.err;
+      EXPECT_FALSE(connected(listener)) << source;
+    }
+  }
+  // Named on the command line, a network path needs --allow-network.
+  RunResult named = run({url});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err, "hfimport: " + url + ": a network path; give --allow-network to read it\n");
+  EXPECT_FALSE(connected(listener));
+  close(listener.socket_fd);
+  VSIUnlink(outer.c_str());
+  VSIUnlink(inner.c_str());
+}
+
+// A sparse GeoTIFF: the header and no block, however large the raster.
+void make_sparse_raster(const std::string& path, int width, int height, const char* blocks) {
+  if (GDALGetDriverCount() == 0) GDALAllRegister();
+  char** options = CSLTokenizeString2(blocks, " ", 0);
+  options = CSLAddString(options, "SPARSE_OK=TRUE");
+  options = CSLAddString(options, "BIGTIFF=YES");
+  GDALDatasetH raster = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), width, height, 1,
+                                   GDT_Float32, options);
+  CSLDestroy(options);
+  ASSERT_NE(raster, nullptr) << CPLGetLastErrorMsg();
+  GDALClose(raster);
+}
+
+// Sizes far beyond any machine's memory, so that the refusals do not
+// depend on the machine; the raster's files stay small.
+// The program's status when run on `args` with both streams on /dev/null.
+int program_status(const std::vector<std::string>& args) {
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv = {const_cast<char*>(HFIMPORT_PROGRAM)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A driver that reaches the network through a library of its own (netCDF
+// through its DAP client) goes around GDAL's file systems: the program
+// itself may open no Internet socket unless the network is allowed.
+TEST(HfimportRun, TheProgramOpensNoInternetSocketUnlessAllowed) {
+  Listener listener = listen_on_loopback();
+  ASSERT_GT(listener.port, 0);
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  const std::string url = "http://127.0.0.1:" + std::to_string(listener.port) + "/dem.nc";
+  std::string vrt = scratch.write("dap.vrt", vrt_with_source("NETCDF:&quot;" + url + "&quot;:z"));
+  EXPECT_EQ(program_status({vrt}), 1);
+  EXPECT_FALSE(connected(listener));
+  close(listener.socket_fd);
+}
+
+TEST(HfimportRun, ReadsThatCannotFitAreRefusedBeforeGdalTries) {
+  const std::string path = "/vsimem/hfimport_test_huge.tif";
+  // One row of 4096 x 4096 tiles, 2^28 cells wide: 4 TiB a row of blocks.
+  make_sparse_raster(path, 1 << 28, 4096, "TILED=YES BLOCKXSIZE=4096 BLOCKYSIZE=4096");
+  RunResult blocks = run({"--size", "16", "--resample", "nearest", path});
+  EXPECT_EQ(blocks.status, 1);
+  EXPECT_EQ(blocks.err, "hfimport: " + path +
+                            ": one row of the raster's 4096 x 4096 blocks needs 4194304 MiB, more "
+                            "memory than there is for it\n");
+  // Rows of 2^26 cells one a strip: 256 MiB a row of blocks, but --size 2
+  // resamples half the raster into each output row.
+  make_sparse_raster(path, 1 << 26, 1 << 16, "BLOCKYSIZE=1");
+  RunResult window = run({"--size", "2", path});
+  EXPECT_EQ(window.status, 1);
+  EXPECT_EQ(window.err, "hfimport: " + path +
+                            ": --size 2 resamples 67108864 x 32769 raster cells into each output "
+                            "row, 16777728 MiB at once, more memory than there is for it; give a "
+                            "larger --size or --resample nearest\n");
+  VSIUnlink(path.c_str());
+}
+
+// libjpeg's warnings are errors unless the user says otherwise; as a
+// warning, "Premature end of JPEG file" still ends the run, quiet or not.
+TEST(HfimportRun, AWarningThatCellsWereLostEndsTheRun) {
+  const std::string cut = HFIMPORT_CASES_DIR "/jpeg_truncated/cut.jpg";
+  CPLSetConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", "FALSE");
+  for (bool quiet : {false, true}) {
+    std::vector<std::string> args = {cut};
+    if (quiet) args.insert(args.begin(), "--quiet");
+    RunResult result = run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("hfimport: " + cut + ": libjpeg: Premature end of JPEG file", 0), 0u)
+        << result.err;
+    EXPECT_EQ(result.err.find("warning:"), std::string::npos) << result.err;
+  }
+  CPLSetConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", nullptr);
 }
 
 TEST(HfimportRun, SrtmTileWithVoids) {
@@ -261,3 +460,5 @@ TEST(HfimportRun, VersionNamesTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace hfimport

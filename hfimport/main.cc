@@ -2,5 +2,9 @@
 #include <cstdio>
 
 #include "hfimport.h"
+#include "no_network.h"
 
-int main(int argc, char** argv) { return hfimport_main(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) {
+  hfimport::refuse_internet_sockets_unless_allowed(argc, argv);
+  return hfimport::hfimport_main(argc, argv, stdout, stderr);
+}

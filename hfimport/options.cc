@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace hfimport {
+
 const char* const kUsageLine = "usage: hfimport [OPTIONS] RASTER > out.hf\n";
 
 const char* const kHelpText =
@@ -22,11 +24,15 @@ const char* const kHelpText =
     "  --band N          read band N (default 1)\n"
     "  --size N          resample to an N x N grid (needed when not square)\n"
     "  --resample KIND   nearest, bilinear (default), cubic or average\n"
-    "  --scale S         height = value * S + O (default S = 1)\n"
-    "  --offset O        (default O = 0)\n"
-    "  --nodata-fill V   height for nodata cells (default the lowest valid one)\n"
+    "  --scale S         height = value * S + O (default: the band's own scale,\n"
+    "                    or 1; --scale replaces it)\n"
+    "  --offset O        (default: the band's own offset, or 0; --offset replaces it)\n"
+    "  --nodata-fill V   height for nodata cells (default the lowest valid one);\n"
+    "                    NaN and infinite cells are nodata cells too\n"
     "  --flip            write the last row first\n"
-    "  --quiet           no progress on a terminal\n"
+    "  --quiet           no progress on a terminal, no GDAL warnings\n"
+    "  --allow-network   read a network path named here (/vsicurl/, http://...);\n"
+    "                    a raster's own sources are never read from the network\n"
     "  --help            this text\n"
     "  --version         the version and licence\n";
 
@@ -93,10 +99,14 @@ bool set_option_value(ImportOptions& options, std::string_view name, const std::
   auto real = finite_real(value);
   if (!real) return false;
   if (name == "--scale") {
+    options.has_scale = true;
     options.scale = *real;
   } else if (name == "--offset") {
+    options.has_offset = true;
     options.offset = *real;
   } else {
+    // A height itself: it must fit single precision.
+    if (!std::isfinite(static_cast<float>(*real))) return false;
     options.has_nodata_fill = true;
     options.nodata_fill = *real;
   }
@@ -158,6 +168,8 @@ Command parse_command_line(const std::vector<std::string>& args) {
       options.flip = true;
     } else if (name == "--quiet") {
       options.quiet = true;
+    } else if (name == "--allow-network") {
+      options.allow_network = true;
     } else {
       return usage_error("unknown option " + name);
     }
@@ -165,3 +177,5 @@ Command parse_command_line(const std::vector<std::string>& args) {
   if (!have_raster) return usage_error("no raster named");
   return command;
 }
+
+}  // namespace hfimport

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace hfimport {
+
 enum class Resampling { nearest, bilinear, cubic, average };
 
 struct ImportOptions {
@@ -12,12 +14,15 @@ struct ImportOptions {
   int band = 1;           // counted from 1, as GDAL counts
   std::int32_t size = 0;  // 0: the raster's own size (it must be square)
   Resampling resampling = Resampling::bilinear;
-  double scale = 1;  // height = value * scale + offset
+  bool has_scale = false;   // --scale given: it replaces the band's own scale
+  double scale = 1;         // height = value * scale + offset
+  bool has_offset = false;  // --offset given: it replaces the band's own offset
   double offset = 0;
   bool has_nodata_fill = false;
-  double nodata_fill = 0;  // default: the lowest valid height
-  bool flip = false;       // last row first
-  bool quiet = false;      // no progress on a terminal
+  double nodata_fill = 0;      // default: the lowest valid height
+  bool flip = false;           // last row first
+  bool quiet = false;          // no progress or GDAL warnings
+  bool allow_network = false;  // the raster named may be a network path
 };
 
 enum class CommandKind { import, help, version, usage_error };
@@ -34,3 +39,5 @@ Command parse_command_line(const std::vector<std::string>& args);
 
 extern const char* const kUsageLine;  // "usage: hfimport ...\n"
 extern const char* const kHelpText;   // the usage line and what each option does
+
+}  // namespace hfimport

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace hfimport {
+
 namespace {
 
 TEST(Options, DefaultsWithOnlyARaster) {
@@ -16,21 +18,22 @@ TEST(Options, DefaultsWithOnlyARaster) {
   EXPECT_EQ(o.band, 1);
   EXPECT_EQ(o.size, 0);
   EXPECT_EQ(o.resampling, Resampling::bilinear);
-  EXPECT_EQ(o.scale, 1);
-  EXPECT_EQ(o.offset, 0);
+  EXPECT_FALSE(o.has_scale);  // the band's own scale and offset apply
+  EXPECT_FALSE(o.has_offset);
   EXPECT_FALSE(o.has_nodata_fill);
   EXPECT_FALSE(o.flip);
   EXPECT_FALSE(o.quiet);
+  EXPECT_FALSE(o.allow_network);
 }
 
 TEST(Options, EveryOptionInBothForms) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--band", "3", "--size", "513", "--resample", "cubic", "--scale",
                                  "0.5", "--offset", "-12", "--nodata-fill", "-1e3", "--flip",
-                                 "--quiet", "dem.tif"},
+                                 "--quiet", "--allow-network", "dem.tif"},
         std::vector<std::string>{"dem.tif", "--band=3", "--size=513", "--resample=cubic",
                                  "--scale=0.5", "--offset=-12", "--nodata-fill=-1e3", "--quiet",
-                                 "--flip"}}) {
+                                 "--flip", "--allow-network"}}) {
     Command command = parse_command_line(args);
     ASSERT_EQ(command.kind, CommandKind::import) << command.problem;
     const ImportOptions& o = command.options;
@@ -38,12 +41,15 @@ TEST(Options, EveryOptionInBothForms) {
     EXPECT_EQ(o.band, 3);
     EXPECT_EQ(o.size, 513);
     EXPECT_EQ(o.resampling, Resampling::cubic);
+    EXPECT_TRUE(o.has_scale);
     EXPECT_EQ(o.scale, 0.5);
+    EXPECT_TRUE(o.has_offset);
     EXPECT_EQ(o.offset, -12);
     EXPECT_TRUE(o.has_nodata_fill);
     EXPECT_EQ(o.nodata_fill, -1000);
     EXPECT_TRUE(o.flip);
     EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.allow_network);
   }
 }
 
@@ -89,6 +95,9 @@ TEST(Options, Refusals) {
       {{"--scale", "nan", "a.tif"}, "bad value for --scale: 'nan'"},
       {{"--offset", "1e999", "a.tif"}, "bad value for --offset: '1e999'"},
       {{"--nodata-fill", "low", "a.tif"}, "bad value for --nodata-fill: 'low'"},
+      // A height beyond single precision, though a finite double.
+      {{"--nodata-fill", "1e300", "a.tif"}, "bad value for --nodata-fill: '1e300'"},
+      {{"--nodata-fill=-3.5e38", "a.tif"}, "bad value for --nodata-fill: '-3.5e38'"},
       {{"--resample", "Bilinear", "a.tif"}, "bad value for --resample: 'Bilinear'"},
       {{"a.tif", "--band"}, "option --band needs a value"},
       {{"--quiet=1", "a.tif"}, "option --quiet takes no value"},
@@ -101,3 +110,5 @@ TEST(Options, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace hfimport

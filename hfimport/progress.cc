@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+namespace hfimport {
+
 void show_progress(TermProgress& progress, double fraction) {
   if (progress.stream == nullptr) {
     return;
@@ -33,3 +35,5 @@ void end_progress_line(TermProgress& progress) {
     progress.last_tick = 40;
   }
 }
+
+}  // namespace hfimport

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace hfimport {
+
 struct TermProgress {
   std::FILE* stream = nullptr;  // nullptr: silent
   int last_tick = -1;           // 40 ticks from 0 to 100 %
@@ -18,3 +20,5 @@ void show_progress(TermProgress& progress, double fraction);
 // Ends a progress line that stopped short, so that a message that follows
 // starts on a line of its own.
 void end_progress_line(TermProgress& progress);
+
+}  // namespace hfimport

@@ -5,6 +5,8 @@
 
 #include "test_support.h"
 
+namespace hfimport {
+
 namespace {
 
 TEST(Progress, TicksOnceEachUpToDone) {
@@ -34,3 +36,5 @@ TEST(Progress, SilentWithoutStream) {
 }
 
 }  // namespace
+
+}  // namespace hfimport

@@ -2,11 +2,17 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "network_guard.h"
+
+namespace hfimport {
 
 namespace {
 
@@ -20,26 +26,75 @@ GDALRIOResampleAlg gdal_resampling(Resampling resampling) {
   return GRIORA_Bilinear;
 }
 
-// GDAL's block cache would otherwise keep up to 5 % of the machine's memory
-// of blocks already converted. Two rows of blocks (of every band, where the
-// bands are interleaved by pixel) are all that a top-to-bottom pass reuses.
-// A GDAL_CACHEMAX that the user set is left alone.
-void bound_block_cache(const RasterSource& source) {
-  if (CPLGetConfigOption("GDAL_CACHEMAX", nullptr) != nullptr) {
-    return;
-  }
-  int block_width = 0;
-  int block_height = 0;
-  GDALGetBlockSize(source.band, &block_width, &block_height);
+// One row of the band's blocks (of every band, where the bands are
+// interleaved by pixel): what a top-to-bottom pass needs at once.
+std::int64_t block_row_bytes(const RasterSource& source) {
   std::int64_t bands = 1;
   const char* interleave =
       GDALGetMetadataItem(source.dataset.get(), "INTERLEAVE", "IMAGE_STRUCTURE");
   if (interleave != nullptr && std::string(interleave) == "PIXEL") {
     bands = GDALGetRasterCount(source.dataset.get());
   }
-  std::int64_t block_row = static_cast<std::int64_t>(source.width) * std::max(block_height, 1) *
-                           GDALGetDataTypeSizeBytes(GDALGetRasterDataType(source.band)) * bands;
-  GDALSetCacheMax64(std::max<std::int64_t>(std::int64_t{16} << 20, 2 * block_row));
+  return static_cast<std::int64_t>(source.width) * std::max(source.block_height, 1) *
+         GDALGetDataTypeSizeBytes(GDALGetRasterDataType(source.band)) * bands;
+}
+
+// GDAL's block cache would otherwise keep up to 5 % of the machine's memory
+// of blocks already converted. One row of blocks is all that a
+// top-to-bottom pass reuses (16 MiB where a row is smaller). A
+// GDAL_CACHEMAX that the user set is left alone.
+void bound_block_cache(const RasterSource& source) {
+  if (CPLGetConfigOption("GDAL_CACHEMAX", nullptr) != nullptr) {
+    return;
+  }
+  GDALSetCacheMax64(std::max<std::int64_t>(std::int64_t{16} << 20, block_row_bytes(source)));
+}
+
+// What one run may take: half the machine's memory, or the address space
+// the process is allowed when that is less.
+std::int64_t memory_budget() {
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long page_size = sysconf(_SC_PAGE_SIZE);
+  std::int64_t budget = std::numeric_limits<std::int64_t>::max();
+  if (pages > 0 && page_size > 0) budget = static_cast<std::int64_t>(pages) * page_size / 2;
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    budget = std::min<std::int64_t>(budget, static_cast<std::int64_t>(limit.rlim_cur));
+  }
+  return budget;
+}
+
+std::string mebibytes(double bytes) {
+  return std::to_string(static_cast<long long>(std::ceil(bytes / (1 << 20)))) + " MiB";
+}
+
+// GDAL's own words for memory it could not get.
+bool out_of_memory(const std::string& reason) {
+  std::string lower(reason);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower.find("out of memory") != std::string::npos ||
+         lower.find("cannot allocate") != std::string::npos;
+}
+
+std::string block_row_refusal(const RasterSource& source) {
+  return "one row of the raster's " + std::to_string(source.block_width) + " x " +
+         std::to_string(source.block_height) + " blocks needs " +
+         mebibytes(static_cast<double>(block_row_bytes(source))) +
+         ", more memory than there is for it";
+}
+
+// The band's type, refused when it is complex: which part is the height is
+// the user's choice.
+void check_band_type(const RasterSource& source, int band) {
+  GDALDataType type = GDALGetRasterDataType(source.band);
+  if (GDALDataTypeIsComplex(type)) {
+    throw RasterFailure{"band " + std::to_string(band) + " holds complex values (" +
+                        GDALGetDataTypeName(type) +
+                        "); make a raster of the part that is the height first, e.g. the real "
+                        "part with gdal_translate -ot Float32 (or a VRT with the pixel function "
+                        "\"real\" or \"mod\" for the magnitude) and import that"};
+  }
 }
 
 }  // namespace
@@ -49,6 +104,7 @@ void prepare_gdal() {
     GDALAllRegister();
   }
   CPLSetErrorHandler(CPLQuietErrorHandler);
+  report_damage_as_errors();
 }
 
 std::string gdal_reason(const std::string& file, const char* fallback) {
@@ -56,14 +112,7 @@ std::string gdal_reason(const std::string& file, const char* fallback) {
   if (message.empty()) {
     return fallback;
   }
-  for (const std::string& repeated_name : {file + ": ", file + ", "}) {
-    if (message.size() > repeated_name.size() &&
-        message.compare(0, repeated_name.size(), repeated_name) == 0) {
-      message.erase(0, repeated_name.size());
-      break;
-    }
-  }
-  return message;
+  return without_file_name(file, std::move(message));
 }
 
 std::int32_t choose_grid_size(std::int64_t width, std::int64_t height, std::int32_t requested) {
@@ -81,13 +130,46 @@ std::int32_t choose_grid_size(std::int64_t width, std::int64_t height, std::int3
   return static_cast<std::int32_t>(width);
 }
 
-RasterSource open_raster(const ImportOptions& options) {
+// Refuses, before GDAL tries, a read that cannot fit: one row of blocks in
+// the cache, or (resampling other than nearest) the window of the raster
+// that GDAL takes in at once for one output row.
+void check_memory(const RasterSource& source) {
+  std::int64_t budget = memory_budget();
+  if (block_row_bytes(source) > budget) {
+    throw RasterFailure{block_row_refusal(source)};
+  }
+  if (!source.resampled || source.resampling == GRIORA_NearestNeighbour) return;
+  double window_rows = std::ceil(static_cast<double>(source.height) / source.grid_size) + 1;
+  double window = window_rows * source.width * sizeof(double);
+  if (window > static_cast<double>(budget)) {
+    throw RasterFailure{
+        "--size " + std::to_string(source.grid_size) + " resamples " +
+        std::to_string(source.width) + " x " + std::to_string(static_cast<long long>(window_rows)) +
+        " raster cells into each output row, " + mebibytes(window) +
+        " at once, more memory than there is for it; give a larger --size or --resample nearest"};
+  }
+}
+
+// A network path on the command line is read only with --allow-network;
+// one that the raster names itself never is.
+void check_network(const ImportOptions& options) {
+  bool network = is_network_path(options.raster);
+  if (network && !options.allow_network) {
+    throw RasterFailure{"a network path; give --allow-network to read it"};
+  }
+  guard_network(network ? options.raster : std::string());
+}
+
+RasterSource open_raster(const ImportOptions& options, GdalMessages& messages) {
   RasterSource source;
   source.name = options.raster;
+  source.messages = &messages;
+  check_network(options);
   CPLErrorReset();
   source.dataset.reset(GDALOpenEx(options.raster.c_str(),
                                   GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
                                   nullptr, nullptr, nullptr));
+  check_read(source);
   if (!source.dataset) {
     throw RasterFailure{gdal_reason(options.raster, "GDAL cannot open it as a raster")};
   }
@@ -97,6 +179,7 @@ RasterSource open_raster(const ImportOptions& options) {
                         std::to_string(band_count) + (band_count == 1 ? " band" : " bands")};
   }
   source.band = GDALGetRasterBand(source.dataset.get(), options.band);
+  check_band_type(source, options.band);
   source.width = GDALGetRasterXSize(source.dataset.get());
   source.height = GDALGetRasterYSize(source.dataset.get());
   source.grid_size = choose_grid_size(source.width, source.height, options.size);
@@ -108,20 +191,42 @@ RasterSource open_raster(const ImportOptions& options) {
   source.has_nodata = has_nodata != 0;
   source.nodata_is_nan = source.has_nodata && std::isnan(source.nodata);
   source.compare_as_float = GDALGetRasterDataType(source.band) == GDT_Float32;
+  int has_scale = 0;
+  int has_offset = 0;
+  double scale = GDALGetRasterScale(source.band, &has_scale);
+  double offset = GDALGetRasterOffset(source.band, &has_offset);
+  if (has_scale && std::isfinite(scale)) source.band_scale = scale;
+  if (has_offset && std::isfinite(offset)) source.band_offset = offset;
+  GDALGetBlockSize(source.band, &source.block_width, &source.block_height);
+  check_memory(source);
   bound_block_cache(source);
   return source;
 }
 
-void valid_value_range(const RasterSource& source, double& lowest, double& highest) {
-  double range[2] = {0, 0};
-  CPLErrorReset();
-  if (GDALComputeRasterMinMax(source.band, FALSE, range) != CE_None) {
-    throw RasterFailure{
-        "no cell holds a valid height, so there is none to fill nodata cells with; "
-        "give --nodata-fill V"};
+void check_read(const RasterSource& source) {
+  std::string refused = refused_network_path();
+  if (!refused.empty()) {
+    throw RasterFailure{"it names a network path (" + refused +
+                        "); a raster's sources are never read from the network, only a raster "
+                        "named on the command line with --allow-network"};
   }
-  lowest = range[0];
-  highest = range[1];
+  if (source.messages != nullptr && !source.messages->cells_lost.empty()) {
+    throw RasterFailure{source.messages->cells_lost};
+  }
+}
+
+// The reason of a failed read; GDAL's byte count of memory it could not get
+// becomes what it was for.
+std::string read_failure(const RasterSource& source) {
+  check_read(source);
+  std::string reason = gdal_reason(source.name, "GDAL cannot read the raster");
+  if (out_of_memory(reason)) {
+    return "not enough memory for one row of the raster's " + std::to_string(source.block_width) +
+           " x " + std::to_string(source.block_height) + " blocks (" +
+           mebibytes(static_cast<double>(block_row_bytes(source))) + ")" +
+           (source.resampled ? " and the window resampled into each output row" : "");
+  }
+  return reason;
 }
 
 int rows_per_strip(const RasterSource& source) {
@@ -162,6 +267,19 @@ void read_rows(const RasterSource& source, int first_row, int rows, double* valu
   CPLErr result = GDALRasterIOEx(source.band, GF_Read, 0, window_top, source.width, window_rows,
                                  values, source.grid_size, rows, GDT_Float64, 0, 0, &extra);
   if (result != CE_None) {
-    throw RasterFailure{gdal_reason(source.name, "GDAL cannot read the raster")};
+    throw RasterFailure{read_failure(source)};
   }
+  check_read(source);
 }
+
+void read_raster_rows(const RasterSource& source, int first_row, int rows, double* values) {
+  CPLErrorReset();
+  CPLErr result = GDALRasterIO(source.band, GF_Read, 0, first_row, source.width, rows, values,
+                               source.width, rows, GDT_Float64, 0, 0);
+  if (result != CE_None) {
+    throw RasterFailure{read_failure(source)};
+  }
+  check_read(source);
+}
+
+}  // namespace hfimport

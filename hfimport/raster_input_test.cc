@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace hfimport {
+
 namespace {
 
 std::string refusal(std::int64_t width, std::int64_t height) {
@@ -44,3 +46,5 @@ TEST(Strips, AboutAMegabyteOfOutputAndOfTheWindowBehindIt) {
 }
 
 }  // namespace
+
+}  // namespace hfimport

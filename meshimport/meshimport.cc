@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 
 #include "crash_guard.h"
 #include "fatal.h"
@@ -41,7 +42,8 @@ constexpr const char* kHelpText =
     "  --help            this text\n"
     "  --version         version and licence\n";
 
-void put_message(std::FILE* err, const std::string& message) {
+// A view, so that the out-of-memory message needs no allocation.
+void put_message(std::FILE* err, std::string_view message) {
   std::fwrite(message.data(), 1, message.size(), err);
   std::fflush(err);
 }

@@ -1,13 +1,11 @@
 #include "driver.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 
 #include "fatal.h"
+#include "run_ending.h"
 #include "translation.h"
 #include "version.h"
 
@@ -16,64 +14,47 @@ namespace {
 constexpr const char* kHeader = "/* Converted by scenelift */\n#define ENDCAPS\n";
 // Where no byte count is known; checked allocations give theirs.
 constexpr const char* kOutOfMemory = "scenelift: Out of memory.\n";
+constexpr const char* kWho = "scenelift: ";  // begins a failed write's report
 
 void write_usage(std::FILE* to, const std::string& program) {
   std::fprintf(to, "usage: %s [oldfile]\n", program.c_str());
 }
 
-void write_help(std::FILE* out) {
-  write_usage(out, "scenelift");
-  std::fputs(
-      "Translates a scene from the older syntax into the current one. Reads\n"
-      "oldfile, or standard input when there is none or it is \"-\"; writes the\n"
-      "translation on standard output and messages on standard error.\n"
-      "Exit status: 0 translated; 1 usage, syntax, scanner, memory or write error;\n"
-      "2 input not opened, or definitions nested too deeply; 255 a definition's\n"
-      "text cannot grow.\n"
-      "  --help     show this text and exit\n"
-      "  --version  show the version and licence and exit\n",
-      out);
-}
+constexpr const char* kHelpText =
+    "usage: scenelift [oldfile]\n"
+    "Translates a scene from the older syntax into the current one. Reads\n"
+    "oldfile, or standard input when there is none or it is \"-\"; writes the\n"
+    "translation on standard output and messages on standard error.\n"
+    "Exit status: 0 translated; 1 usage, syntax, scanner, memory or write error;\n"
+    "2 input not opened, or definitions nested too deeply; 255 a definition's\n"
+    "text cannot grow.\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and licence and exit\n";
 
-// Ends a run whose only output is a text of its own (help, version).
-int finish_text(std::FILE* out, std::FILE* err) {
-  if (std::fflush(out) == 0 && !std::ferror(out)) return kStatusSuccess;
-  std::fprintf(err, "scenelift: write: %s\n", std::strerror(errno));
-  return kStatusFailure;
-}
+constexpr const char* kVersionText =
+    "scenelift " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT;
 
 // Runs the parse and ends the run in one place. What was translated goes
 // out also after a failure, then the messages, in the order the failures
 // happened; the first failure's status is the run's.
 int translate(Translation& t) {
-  std::optional<Fatal> failure;
+  auto end_after = [&t](const run_ending::Failure& first) {
+    // The text of definitions still open stays in their captures, never
+    // written; a failed write is not tried again.
+    return run_ending::end_run<Fatal>(t.err, first, kOutOfMemory, [&t] {
+      if (!t.sink.write_failed) flush_sink(t.sink);
+    });
+  };
   int status = kStatusSuccess;
   try {
     put_text(t.sink, kHeader);
     status = parse_scene(t);  // a syntax error or overflow is reported already
   } catch (const Fatal& stop) {
-    failure = stop;
+    return end_after({stop.message, stop.status});
   } catch (const std::bad_alloc&) {
-    failure = Fatal{kOutOfMemory, kStatusFailure};
+    return end_after({kOutOfMemory, kStatusFailure});
   }
-  // The text of definitions still open stays in their captures, never written.
-  std::optional<Fatal> write_failure;
-  if (!t.sink.write_failed) {  // a failed write is not tried again
-    try {
-      flush_sink(t.sink);
-    } catch (const Fatal& failed) {
-      write_failure = failed;
-    }
-  }
-  if (failure) {
-    std::fputs(failure->message.c_str(), t.err);
-    status = failure->status;
-  }
-  if (write_failure) {
-    std::fputs(write_failure->message.c_str(), t.err);
-    if (status == kStatusSuccess) status = write_failure->status;
-  }
-  return status;
+  return end_after({"", status});
 }
 
 }  // namespace
@@ -101,14 +82,8 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::F
   std::string input_name = "stdin";
   if (args.size() == 2) {
     const std::string& arg = args[1];
-    if (arg == "--help") {
-      write_help(out);
-      return finish_text(out, err);
-    }
-    if (arg == "--version") {
-      std::fputs("scenelift " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT, out);
-      return finish_text(out, err);
-    }
+    if (arg == "--help") return run_ending::put_own_text(out, err, kWho, kHelpText);
+    if (arg == "--version") return run_ending::put_own_text(out, err, kWho, kVersionText);
     if (arg != "-") {
       named_input.reset(std::fopen(arg.c_str(), "r"));
       if (!named_input) {
@@ -126,30 +101,18 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::F
   return translate(*t);
 }
 
-// Memory that runs out outside the parse (the argument list, the input's
-// name, the translator's state and buffers) ends the run as it does inside.
-int out_of_memory(std::FILE* err) {
-  std::fputs(kOutOfMemory, err);
-  return kStatusFailure;
-}
-
 }  // namespace
 
+// Memory that runs out outside the parse (the argument list, the input's
+// name, the translator's state and buffers) ends the run as it does inside.
 int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
                   std::FILE* err) {
-  try {
-    return run_command_line(args, in, out, err);
-  } catch (const std::bad_alloc&) {
-    return out_of_memory(err);
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory,
+                                        [&] { return run_command_line(args, in, out, err); });
 }
 
 int scenelift_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
-  try {
-    std::vector<std::string> args(argv, argv + argc);
-    if (args.empty()) args.emplace_back("scenelift");
-    return run_scenelift(args, in, out, err);
-  } catch (const std::bad_alloc&) {
-    return out_of_memory(err);
-  }
+  return run_ending::out_of_memory_ends(err, kOutOfMemory, [&] {
+    return run_scenelift(run_ending::command_line_with_name(argc, argv, "scenelift"), in, out, err);
+  });
 }

@@ -21,6 +21,7 @@ struct FaultState {
   bool armed = false;
   FaultKind failing_kind = FaultKind::allocation;
   long fail_at = 0;
+  FaultMode mode = FaultMode::transient;
   FaultCounts counts{};
   std::size_t read_piece_limit = 0;
 };
@@ -46,8 +47,6 @@ std::size_t limited_read_size(std::size_t size) {
     return state.read_piece_limit;
   return size;
 }
-
-std::size_t index_of(FaultKind kind) { return static_cast<std::size_t>(kind); }
 
 void* allocate(std::size_t size, std::size_t alignment) {
   if (fault_now(FaultKind::allocation)) return nullptr;
@@ -75,11 +74,16 @@ const char* fault_kind_name(FaultKind kind) {
   return "?";
 }
 
-void arm_faults(FaultKind kind, long fail_at) {
+const char* fault_mode_name(FaultMode mode) {
+  return mode == FaultMode::persistent ? "persistent" : "transient";
+}
+
+void arm_faults(FaultKind kind, long fail_at, FaultMode mode) {
   FaultState& state = shared_state();
   state.counts = FaultCounts{};
   state.failing_kind = kind;
   state.fail_at = fail_at;
+  state.mode = mode;
   state.armed = true;
 }
 
@@ -92,8 +96,9 @@ FaultCounts disarm_faults() {
 bool fault_now(FaultKind kind) {
   FaultState& state = shared_state();
   if (!state.armed) return false;
-  long call = ++state.counts[index_of(kind)];
-  return kind == state.failing_kind && call == state.fail_at;
+  long call = ++of_kind(state.counts, kind);
+  if (kind != state.failing_kind || state.fail_at <= 0) return false;
+  return state.mode == FaultMode::persistent ? call >= state.fail_at : call == state.fail_at;
 }
 
 void set_read_piece_limit(std::size_t bytes) { shared_state().read_piece_limit = bytes; }

@@ -59,7 +59,7 @@ std::string judge(const RunOutcome& fault_free, const RunOutcome& faulted,
 
 }  // namespace
 
-RunOutcome run_with_fault(const ProgramRun& run, FaultKind kind, long fail_at) {
+RunOutcome run_with_fault(const ProgramRun& run, FaultKind kind, long fail_at, FaultMode mode) {
   CapturingStream out(CapturingStream::Role::output);
   CapturingStream err(CapturingStream::Role::errors);
   RunOutcome outcome;
@@ -67,7 +67,7 @@ RunOutcome run_with_fault(const ProgramRun& run, FaultKind kind, long fail_at) {
   // library leaves behind when a fault cut it short (GDAL's guard against
   // opening a file recursively) does not carry over into the next run.
   std::thread runner([&] {
-    arm_faults(kind, fail_at);
+    arm_faults(kind, fail_at, mode);
     try {
       outcome.status = run(out.get(), err.get());
     } catch (...) {
@@ -84,7 +84,27 @@ RunOutcome run_with_fault(const ProgramRun& run, FaultKind kind, long fail_at) {
   return outcome;
 }
 
-FaultWalk walk_every_fault(const ProgramRun& run, const FailureEndings& endings) {
+namespace {
+
+// Every N of one kind in one mode; returns how many faults were tried.
+long walk_kind(const ProgramRun& run, const RunOutcome& fault_free, FaultKind kind, FaultMode mode,
+               const std::vector<FailureEnding>& endings, std::vector<std::string>& problems) {
+  long calls = of_kind(fault_free.calls, kind);
+  for (long n = 1; n <= calls; ++n) {
+    RunOutcome faulted = run_with_fault(run, kind, n, mode);
+    std::string problem = judge(fault_free, faulted, endings);
+    if (problem.empty()) continue;
+    std::string line = fault_mode_name(mode);
+    line.append(" ").append(fault_kind_name(kind)).append(" ").append(std::to_string(n));
+    problems.push_back(line.append(" failing: ").append(problem));
+  }
+  return calls;
+}
+
+}  // namespace
+
+FaultWalk walk_every_fault(const ProgramRun& run, const FailureEndings& endings,
+                           const PerFaultKind<bool>& persistent) {
   FaultWalk walk;
   RunOutcome fault_free = run_with_fault(run, FaultKind::allocation, 0);
   if (fault_free.status != 0) {
@@ -92,41 +112,45 @@ FaultWalk walk_every_fault(const ProgramRun& run, const FailureEndings& endings)
     return walk;
   }
   for (FaultKind kind : kAllFaultKinds) {
-    auto k = static_cast<std::size_t>(kind);
-    for (long n = 1; n <= fault_free.calls[k]; ++n) {
-      RunOutcome faulted = run_with_fault(run, kind, n);
-      std::string problem = judge(fault_free, faulted, endings[k]);
-      if (!problem.empty())
-        walk.problems.push_back(std::string(fault_kind_name(kind)) + " " + std::to_string(n) +
-                                " failing: " + problem);
+    const std::vector<FailureEnding>& kind_endings = of_kind(endings, kind);
+    of_kind(walk.tried, kind) =
+        walk_kind(run, fault_free, kind, FaultMode::transient, kind_endings, walk.problems);
+    if (of_kind(persistent, kind)) {
+      of_kind(walk.tried_persistent, kind) =
+          walk_kind(run, fault_free, kind, FaultMode::persistent, kind_endings, walk.problems);
     }
-    walk.tried[k] = fault_free.calls[k];
   }
   return walk;
 }
 
 void expect_sound_under_every_fault(const std::string& program, const ProgramRun& run,
-                                    const FailureEndings& endings, std::size_t read_piece_limit,
-                                    std::initializer_list<FaultKind> seen) {
+                                    const FailureEndings& endings, const WalkOptions& options) {
   // Short reads change how the input arrives, never what comes out.
   RunOutcome whole_reads = run_with_fault(run, FaultKind::allocation, 0);
-  set_read_piece_limit(read_piece_limit);
+  set_read_piece_limit(options.read_piece_limit);
   RunOutcome short_reads = run_with_fault(run, FaultKind::allocation, 0);
   EXPECT_EQ(short_reads.status, whole_reads.status);
   EXPECT_EQ(short_reads.out, whole_reads.out);
   EXPECT_EQ(short_reads.err, whole_reads.err);
 
-  FaultWalk walk = walk_every_fault(run, endings);
+  FaultWalk walk = walk_every_fault(run, endings, options.persistent);
   set_read_piece_limit(0);
-  for (FaultKind kind : seen)
-    EXPECT_GT(walk.tried[static_cast<std::size_t>(kind)], 0) << fault_kind_name(kind);
+  for (FaultKind kind : kAllFaultKinds) {
+    if (of_kind(options.seen, kind)) {
+      EXPECT_GT(of_kind(walk.tried, kind), 0) << fault_kind_name(kind);
+    }
+  }
 
   std::string summary = program + ": faults tried:";
   for (FaultKind kind : kAllFaultKinds) {
-    long tried = walk.tried[static_cast<std::size_t>(kind)];
-    ::testing::Test::RecordProperty(std::string(fault_kind_name(kind)) + "_faults",
-                                    std::to_string(tried));
-    summary.append(" ").append(std::to_string(tried)).append(" ").append(fault_kind_name(kind));
+    std::string name = fault_kind_name(kind);
+    long tried = of_kind(walk.tried, kind);
+    long tried_persistent = of_kind(walk.tried_persistent, kind);
+    ::testing::Test::RecordProperty(name + "_faults", std::to_string(tried));
+    ::testing::Test::RecordProperty("persistent_" + name + "_faults",
+                                    std::to_string(tried_persistent));
+    summary.append(" ").append(std::to_string(tried)).append(" ").append(name);
+    summary.append(" (").append(std::to_string(tried_persistent)).append(" persistent)");
   }
   std::printf("%s\n", summary.c_str());
   std::fflush(stdout);

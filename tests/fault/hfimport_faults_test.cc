@@ -1,4 +1,4 @@
-// hfimport under every single fault: one small raster of each kind (an
+// hfimport under every fault: one small raster of each kind (an
 // ASCII grid with nodata cells, a GeoTIFF, a 16-bit PNG, a PGM). GDAL reads
 // them through a file system of the test's own ("/vsifault/PATH" is PATH),
 // whose opens and reads are the calls of FaultKind::open and ::read; a
@@ -13,6 +13,7 @@
 
 #include "fault_walk.h"
 #include "hfimport.h"
+#include "walk_inputs.h"
 
 namespace {
 
@@ -79,32 +80,49 @@ void install_fault_file_system() {
   installed = true;
 }
 
-TEST(Faults, OneRasterOfEachKind) {
+struct Raster {
+  const char* name;
+  const char* path;  // under the golden cases
+  // GDAL 3.6 opening an ASCII grid keeps reading while every read returns
+  // nothing and the file does not say it has ended: under persistent read
+  // faults GDALOpenEx never returns. Its reads are failed once each only.
+  bool persistent_reads = true;
+};
+
+class HfimportFaults : public testing::TestWithParam<Raster> {};
+
+TEST_P(HfimportFaults, EndsSoundly) {
   install_fault_file_system();
-  for (const char* raster : {"ascii_grid_nodata_fill/holes.asc", "geotiff_float32/square.tif",
-                             "png_16bit/heights.png", "pgm_8bit/small.pgm"}) {
-    // The prefix's last slash begins the absolute path.
-    std::string name =
-        std::string(kPrefix, std::strlen(kPrefix) - 1) + HFIMPORT_CASES_DIR + "/" + raster;
-    FailureEndings endings;
-    // GDAL reports some of its own failures itself, in its words.
-    FailureEnding gdal_report{1, "hfimport: " + name + ": ", true};
-    endings[static_cast<std::size_t>(FaultKind::allocation)] = {{1, "hfimport: out of memory\n"},
-                                                                gdal_report};
-    endings[static_cast<std::size_t>(FaultKind::open)] = {gdal_report};
-    endings[static_cast<std::size_t>(FaultKind::read)] = {gdal_report};
-    endings[static_cast<std::size_t>(FaultKind::write)] = {
-        {1, std::string("hfimport: write: ") + std::strerror(ENOSPC) + "\n"}};
-    ProgramRun run = [&](std::FILE* out, std::FILE* err) {
-      char program[] = "hfimport";
-      char fill[] = "--nodata-fill";
-      char half[] = "0.5";
-      char* argv[] = {program, fill, half, name.data(), nullptr};
-      return hfimport_main(4, argv, out, err);
-    };
-    run_with_fault(run, FaultKind::allocation, 0);  // GDAL registers its drivers once
-    expect_sound_under_every_fault(std::string("hfimport ") + raster, run, endings, 0);
-  }
+  // The prefix's last slash begins the absolute path.
+  std::string name =
+      std::string(kPrefix, std::strlen(kPrefix) - 1) + CASES_DIR + "/" + GetParam().path;
+  // GDAL reports some of its own failures itself, in its words.
+  FailureEnding gdal_report{1, "hfimport: " + name + ": ", true};
+  FailureEndings endings{
+      .allocation = {{1, "hfimport: out of memory\n"}, gdal_report},
+      .open = {gdal_report},
+      .read = {gdal_report},
+      .write = {{1, std::string("hfimport: write: ") + std::strerror(ENOSPC) + "\n"}},
+  };
+  ProgramRun run = [&](std::FILE* out, std::FILE* err) {
+    char program[] = "hfimport";
+    char fill[] = "--nodata-fill";
+    char half[] = "0.5";
+    char* argv[] = {program, fill, half, name.data(), nullptr};
+    return hfimport::hfimport_main(4, argv, out, err);
+  };
+  run_with_fault(run, FaultKind::allocation, 0);  // GDAL registers its drivers once
+  WalkOptions options;
+  options.persistent.read = GetParam().persistent_reads;
+  expect_sound_under_every_fault("hfimport " + std::string(GetParam().path), run, endings, options);
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HfimportFaults,
+                         testing::Values(Raster{"AsciiGridWithNodata",
+                                                "ascii_grid_nodata_fill/holes.asc", false},
+                                         Raster{"GeotiffFloat32", "geotiff_float32/square.tif"},
+                                         Raster{"Png16Bit", "png_16bit/heights.png"},
+                                         Raster{"Pgm8Bit", "pgm_8bit/small.pgm"}),
+                         NamedByInput());
 
 }  // namespace

@@ -1,0 +1,204 @@
+#include "network_guard.h"
+
+#include <cpl_http.h>
+#include <cpl_vsi.h>
+#include <cpl_vsi_virtual.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace hfimport {
+
+namespace {
+
+// GDAL's network file systems, streaming variants included. Any other
+// prefix whose handler says it is not local is guarded too.
+constexpr const char* kNetworkPrefixes[] = {"/vsicurl/",
+                                            "/vsicurl_streaming/",
+                                            "/vsis3/",
+                                            "/vsis3_streaming/",
+                                            "/vsigs/",
+                                            "/vsigs_streaming/",
+                                            "/vsiaz/",
+                                            "/vsiaz_streaming/",
+                                            "/vsiadls/",
+                                            "/vsioss/",
+                                            "/vsioss_streaming/",
+                                            "/vsiswift/",
+                                            "/vsiswift_streaming/",
+                                            "/vsiwebhdfs/",
+                                            "/vsihdfs/",
+                                            "/vsicurl?"};
+
+struct GuardState {
+  std::mutex lock;
+  std::vector<std::string> allowed;  // the named path as GDAL may spell it
+  std::string refused;               // the first path refused
+};
+
+GuardState& state() {
+  static GuardState* guard = new GuardState;  // lives as long as the handlers
+  return *guard;
+}
+
+std::string lowercase(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+// The named path itself, a path inside it (the archive of /vsizip//vsicurl/
+// ...), or one of its side files (same name up to the extension).
+bool allowed(std::string_view path) {
+  GuardState& guard = state();
+  std::lock_guard<std::mutex> hold(guard.lock);
+  for (const std::string& named : guard.allowed) {
+    if (named.find(path) != std::string::npos) return true;
+    std::size_t slash = named.rfind('/');
+    std::size_t dot = named.rfind('.');
+    std::size_t stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                           ? dot
+                           : named.size();
+    if (path.substr(0, stem) == std::string_view(named).substr(0, stem)) return true;
+  }
+  return false;
+}
+
+void refuse(std::string_view path) {
+  GuardState& guard = state();
+  std::lock_guard<std::mutex> hold(guard.lock);
+  if (guard.refused.empty()) guard.refused = path;
+}
+
+bool pass(const char* path) {
+  if (path != nullptr && allowed(path)) return true;
+  refuse(path != nullptr ? path : "");
+  errno = EACCES;
+  return false;
+}
+
+// Stands in front of one network file system: what the run may read goes
+// through to it, the rest is refused before it can connect.
+class NetworkGuard final : public VSIFilesystemHandler {
+ public:
+  explicit NetworkGuard(VSIFilesystemHandler* network) : network_(network) {}
+  ~NetworkGuard() override { delete network_; }
+  NetworkGuard(const NetworkGuard&) = delete;
+  NetworkGuard& operator=(const NetworkGuard&) = delete;
+
+  VSIVirtualHandle* Open(const char* path, const char* access, bool set_error,
+                         CSLConstList options) override {
+    if (!pass(path)) {
+      if (set_error) VSIError(VSIE_FileError, "%s: a network path, not read", path);
+      return nullptr;
+    }
+    return network_->Open(path, access, set_error, options);
+  }
+  int Stat(const char* path, VSIStatBufL* status, int flags) override {
+    return pass(path) ? network_->Stat(path, status, flags) : -1;
+  }
+  char** ReadDirEx(const char* path, int most) override {
+    return pass(path) ? network_->ReadDirEx(path, most) : nullptr;
+  }
+  char** ReadDir(const char* path) override { return ReadDirEx(path, 0); }
+  char** SiblingFiles(const char* path) override {
+    return pass(path) ? network_->SiblingFiles(path) : nullptr;
+  }
+  char** GetFileMetadata(const char* path, const char* domain, CSLConstList options) override {
+    return pass(path) ? network_->GetFileMetadata(path, domain, options) : nullptr;
+  }
+  const char* GetActualURL(const char* path) override {
+    return pass(path) ? network_->GetActualURL(path) : nullptr;
+  }
+  char* GetSignedURL(const char* path, CSLConstList options) override {
+    return pass(path) ? network_->GetSignedURL(path, options) : nullptr;
+  }
+  int HasOptimizedReadMultiRange(const char* path) override {
+    return network_->HasOptimizedReadMultiRange(path);
+  }
+  std::string GetStreamingFilename(const std::string& path) const override {
+    return network_->GetStreamingFilename(path);
+  }
+  const char* GetOptions() override { return network_->GetOptions(); }
+  bool IsLocal(const char*) override { return false; }
+
+ private:
+  VSIFilesystemHandler* network_;
+};
+
+// GDAL's HTTP fetch, refused for every URL while no network is allowed.
+CPLHTTPResult* refuse_fetch(const char* url, CSLConstList, GDALProgressFunc, void*,
+                            CPLHTTPFetchWriteFunc, void*, void*) {
+  refuse(url != nullptr ? url : "");
+  auto* result = static_cast<CPLHTTPResult*>(CPLCalloc(1, sizeof(CPLHTTPResult)));
+  result->pszErrBuf = CPLStrdup("a network path, not read");
+  return result;
+}
+
+bool is_guarded_prefix(const std::string& prefix) {
+  for (const char* network : kNetworkPrefixes) {
+    if (prefix == network) return true;
+  }
+  VSIFilesystemHandler* handler = VSIFileManager::GetHandler(prefix.c_str());
+  return handler != nullptr && !handler->IsLocal(prefix.c_str());
+}
+
+void install_guards() {
+  char** prefixes = VSIFileManager::GetPrefixes();
+  for (char** prefix = prefixes; prefix != nullptr && *prefix != nullptr; ++prefix) {
+    std::string name = *prefix;
+    if (!is_guarded_prefix(name)) continue;
+    VSIFilesystemHandler* network = VSIFileManager::GetHandler(name.c_str());
+    if (network == nullptr || dynamic_cast<NetworkGuard*>(network) != nullptr) continue;
+    VSIFileManager::InstallHandler(name, new NetworkGuard(network));
+  }
+  CSLDestroy(prefixes);
+}
+
+}  // namespace
+
+bool is_network_path(const std::string& name) {
+  std::string lower = lowercase(name);
+  for (const char* prefix : kNetworkPrefixes) {
+    if (lower.find(prefix) != std::string::npos) return true;
+  }
+  for (const char* scheme : {"http://", "https://", "ftp://", "ftps://"}) {
+    if (lower.find(scheme) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void guard_network(const std::string& allowed_path) {
+  static const bool installed = (install_guards(), true);
+  (void)installed;
+  GuardState& guard = state();
+  {
+    std::lock_guard<std::mutex> hold(guard.lock);
+    guard.allowed.clear();
+    guard.refused.clear();
+    if (!allowed_path.empty()) {
+      guard.allowed.push_back(allowed_path);
+      std::string lower = lowercase(allowed_path);
+      if (lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0 ||
+          lower.rfind("ftp://", 0) == 0) {
+        guard.allowed.push_back("/vsicurl/" + allowed_path);  // as GDAL opens a URL
+      }
+    }
+  }
+  // A driver that speaks a web protocol fetches what the named raster
+  // points at: allowed only with the network.
+  CPLHTTPSetFetchCallback(allowed_path.empty() ? refuse_fetch : nullptr, nullptr);
+}
+
+std::string refused_network_path() {
+  GuardState& guard = state();
+  std::lock_guard<std::mutex> hold(guard.lock);
+  return guard.refused;
+}
+
+}  // namespace hfimport
