@@ -11,6 +11,7 @@
 #include <gdal.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -432,16 +433,22 @@ TEST(HfimportRun, ProgressOnATerminalUnlessQuiet) {
     std::vector<std::string> args = {raster};
     if (quiet) args.insert(args.begin(), "--quiet");
     ASSERT_EQ(run_hfimport(args, out.get(), err.get()), 0);
+    // The terminal hands its bytes to the controller side a little later,
+    // more so on a busy machine: a '#' written after the run marks where
+    // hfimport's text ends, and the controller is read up to it.
+    std::fputc('#', err.get());
     std::fflush(err.get());
-    char seen[256] = {};
-    struct timeval no_wait {};
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(controller, &ready);
-    ssize_t got = select(controller + 1, &ready, nullptr, nullptr, &no_wait) > 0
-                      ? read(controller, seen, sizeof seen - 1)
-                      : 0;
-    std::string text(seen, got > 0 ? got : 0);
+    std::string text;
+    while (text.find('#') == std::string::npos) {
+      pollfd ready{controller, POLLIN, 0};
+      if (poll(&ready, 1, kHangGuardSeconds * 1000) <= 0) break;
+      char block[256];
+      ssize_t got = read(controller, block, sizeof block);
+      if (got <= 0) break;
+      text.append(block, static_cast<std::size_t>(got));
+    }
+    ASSERT_NE(text.find('#'), std::string::npos) << text;
+    text.erase(text.find('#'));
     if (quiet) {
       EXPECT_EQ(text, "");
     } else {
