@@ -13,10 +13,17 @@ export SOURCE_DATE_EPOCH
 endif
 
 # What deps checks for; targets add to it. The importers are built by default.
+# The presets dev, clang and asan always build the tests; release builds them
+# once `make check` has asked for them (or whenever GoogleTest is installed),
+# so that `make demo` and `make install` never need GoogleTest.
 NEEDS = build importers
 ifneq ($(filter clang asan fuzz,$(PRESET)),)
 NEEDS += clang
 endif
+ifneq ($(filter dev clang asan,$(PRESET)),)
+NEEDS += test
+endif
+CONFIGURE_FLAGS =
 
 .PHONY: all help deps configure build demo check check-asan fuzz bench install uninstall \
         package package-reproducible format format-check clean
@@ -39,7 +46,7 @@ help:
 	@echo "  deps        check for (and where apt exists, install) the tools the build needs"
 	@echo "  format      reformat the C++ sources with clang-format (.clang-format)"
 	@echo "  format-check  fail if a C++ source is not in the house style"
-	@echo "  clean       remove build/ (builds, test and benchmark data)"
+	@echo "  clean       remove build/ (builds, test and benchmark data) and out/ (the README examples' output)"
 	@echo "Variables:"
 	@echo "  PRESET=$(PRESET)   CMake preset: release, dev (warnings as errors), clang, asan, fuzz"
 	@echo "  PREFIX=$(PREFIX)   install prefix"
@@ -49,7 +56,7 @@ deps:
 	@sh tools/deps.sh $(NEEDS)
 
 configure: deps
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET) $(CONFIGURE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build --preset $(PRESET)
@@ -58,6 +65,7 @@ demo: build
 	@sh examples/demo.sh $(BUILD)
 
 check: NEEDS += test
+check: CONFIGURE_FLAGS += -DBUILD_TESTING=ON
 check: build
 	@ctest --preset $(PRESET)
 
@@ -71,6 +79,7 @@ fuzz: deps
 	@sh fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 # Generated inputs stay in build/release/bench/data/.
+bench: NEEDS += bench
 bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release --target all bench_tools
@@ -98,11 +107,13 @@ package-reproducible: deps
 	@sh tests/reproducible_test.sh
 
 # The house style of the hand-written C++ sources (.clang-format).
-format:
+format: NEEDS = format
+format: deps
 	@git ls-files '*.cc' '*.h' | xargs clang-format -i
 
-format-check:
+format-check: NEEDS = format
+format-check: deps
 	@git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf build
+	rm -rf build out

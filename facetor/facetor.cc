@@ -6,6 +6,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fatal.h"
@@ -135,14 +136,15 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* out, std::
     return kStatusNoGeometry;
   }
   files.geometry = input_from_fd(geometry.fd);
-  // The other two are optional: a file that does not exist means no
+  // The other two are optional: a name that does not exist means no
   // normals or no colours. One that exists but cannot be opened stops the
-  // run before anything is written.
+  // run before anything is written; a link that leads nowhere exists.
   OpenedFile normals(files.normal_name);
   OpenedFile colours(files.colour_name);
   for (const auto& [file, name] :
        {std::pair{&normals, &files.normal_name}, std::pair{&colours, &files.colour_name}}) {
-    if (file->fd < 0 && file->error != ENOENT) {
+    struct stat link;
+    if (file->fd < 0 && (file->error != ENOENT || ::lstat(name->c_str(), &link) == 0)) {
       put_message(err, "facetor: " + *name + ": " + std::strerror(file->error) + "\n");
       return kStatusFailure;
     }

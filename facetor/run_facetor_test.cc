@@ -79,36 +79,47 @@ TEST(RunFacetor, VersionOnStandardOutput) {
 
 // An optional file that exists but cannot be opened or read stops the run
 // before anything is written. (Tests run as root, who may open any file,
-// so the cases are a folder, a link that loops and a name too long.)
+// so the cases are a folder, a link that loops, a link that leads nowhere
+// and a name too long.)
 TEST(RunFacetor, OptionalFileThatCannotBeReadStopsTheRun) {
   ScratchDirectory temp;
   const std::string& folder = temp.path();
   ASSERT_FALSE(folder.empty());
   const std::string mesh = "3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 1 2 3\n";
+  enum class Bad { folder, link_to_itself, link_to_nothing };
   struct Case {
     const char* what;
     std::string base;
     std::string bad_file;  // made unreadable
-    bool as_folder;        // else a link to itself
+    Bad kind;
     std::string reason;
   } cases[] = {
-      {"colour file is a folder", folder + "/b", folder + "/b.ipcol", true, "Is a directory"},
-      {"normal file loops", folder + "/c", folder + "/c.vnorm", false,
+      {"colour file is a folder", folder + "/b", folder + "/b.ipcol", Bad::folder,
+       "Is a directory"},
+      {"normal file loops", folder + "/c", folder + "/c.vnorm", Bad::link_to_itself,
        "Too many levels of symbolic links"},
-      {"colour file loops", folder + "/d", folder + "/d.ipcol", false,
+      {"colour file loops", folder + "/d", folder + "/d.ipcol", Bad::link_to_itself,
        "Too many levels of symbolic links"},
-      {"name too long", folder + "/" + std::string(250, 'e'), "", false, "File name too long"},
+      {"normal file leads nowhere", folder + "/f", folder + "/f.vnorm", Bad::link_to_nothing,
+       "No such file or directory"},
+      {"colour file leads nowhere", folder + "/g", folder + "/g.ipcol", Bad::link_to_nothing,
+       "No such file or directory"},
+      {"name too long", folder + "/" + std::string(250, 'e'), "", Bad::link_to_itself,
+       "File name too long"},
   };
   for (const Case& c : cases) {
     write_file(c.base + ".geom", mesh);
     write_file(c.base + ".ipcol", "1 1\n1 1 1\n1\n");
     std::string named = c.bad_file.empty() ? c.base + ".vnorm" : c.bad_file;
-    if (c.as_folder) {
-      std::remove(c.bad_file.c_str());
+    if (!c.bad_file.empty()) std::remove(c.bad_file.c_str());
+    if (c.bad_file.empty()) {
+      // the name itself cannot be opened
+    } else if (c.kind == Bad::folder) {
       ASSERT_EQ(mkdir(c.bad_file.c_str(), 0700), 0) << c.what;
-    } else if (!c.bad_file.empty()) {
-      std::remove(c.bad_file.c_str());
+    } else if (c.kind == Bad::link_to_itself) {
       ASSERT_EQ(symlink(c.bad_file.c_str(), c.bad_file.c_str()), 0) << c.what;
+    } else {
+      ASSERT_EQ(symlink((folder + "/nothing").c_str(), c.bad_file.c_str()), 0) << c.what;
     }
     RunResult r = run({c.base});
     EXPECT_EQ(r.status, 1) << c.what;
@@ -122,8 +133,6 @@ TEST(RunFacetor, OptionalFilesThatDoNotExistAreLeftOut) {
   const std::string& folder = temp.path();
   ASSERT_FALSE(folder.empty());
   write_file(folder + "/m.geom", "1 1 0\n1 2 3\n1 1\n");
-  // A link to nothing names no file either.
-  ASSERT_EQ(symlink((folder + "/nothing").c_str(), (folder + "/m.vnorm").c_str()), 0);
   RunResult r = run({folder + "/m"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");

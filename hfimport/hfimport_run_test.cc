@@ -11,6 +11,7 @@
 #include <gdal.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -432,26 +433,22 @@ TEST(HfimportRun, ProgressOnATerminalUnlessQuiet) {
     std::vector<std::string> args = {raster};
     if (quiet) args.insert(args.begin(), "--quiet");
     ASSERT_EQ(run_hfimport(args, out.get(), err.get()), 0);
+    // The terminal hands its bytes to the controller side a little later,
+    // more so on a busy machine: a '#' written after the run marks where
+    // hfimport's text ends, and the controller is read up to it.
+    std::fputc('#', err.get());
     std::fflush(err.get());
-    // What was written reaches the controller side a little later on a busy
-    // machine: read until the last mark shows, or until it is clearly late.
     std::string text;
-    for (int waits = 0; waits < 50 && text.find("100 - done.") == std::string::npos; ++waits) {
-      struct timeval a_while {
-        0, quiet ? 20000 : 100000
-      };
-      fd_set ready;
-      FD_ZERO(&ready);
-      FD_SET(controller, &ready);
-      if (select(controller + 1, &ready, nullptr, nullptr, &a_while) <= 0) {
-        if (quiet) break;
-        continue;
-      }
-      char seen[256];
-      ssize_t got = read(controller, seen, sizeof seen);
+    while (text.find('#') == std::string::npos) {
+      pollfd ready{controller, POLLIN, 0};
+      if (poll(&ready, 1, kHangGuardSeconds * 1000) <= 0) break;
+      char block[256];
+      ssize_t got = read(controller, block, sizeof block);
       if (got <= 0) break;
-      text.append(seen, static_cast<std::size_t>(got));
+      text.append(block, static_cast<std::size_t>(got));
     }
+    ASSERT_NE(text.find('#'), std::string::npos) << text;
+    text.erase(text.find('#'));
     if (quiet) {
       EXPECT_EQ(text, "");
     } else {

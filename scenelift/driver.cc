@@ -61,8 +61,8 @@ int translate(Translation& t) {
 
 void report_parse_error(Translation& t, const char* message) {
   const Scanner& s = t.scanner;
-  std::fprintf(t.err, "scenelift: %s, line %d: %s \n", s.current_file_name.c_str(),
-               static_cast<int>(static_cast<int32_t>(s.current_line)), message);
+  std::fprintf(t.err, "scenelift: %s, line %lld: %s \n", s.current_file_name.c_str(),
+               static_cast<long long>(s.current_line), message);
 }
 
 namespace {

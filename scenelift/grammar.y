@@ -44,8 +44,10 @@ void yyerror(Translation* t, const char*) { report_parse_error(*t, "parser stack
 // Both stacks have their full size from the start, in the engine's own frame:
 // they never move to the heap, so a failure that unwinds through the engine
 // leaves nothing to free. Every open definition holds two entries, so 4998
-// nested definitions fit and the name after the 4999th "define" overflows:
-// "parser stack overflow", exit status 2 (NestingLimitOfTheParseStacks).
+// empty nested definitions fit and the name after the 4999th "define"
+// overflows: "parser stack overflow", exit status 2. The statement read in
+// the innermost one takes up to 22 more, so 4989 levels fit whatever they
+// hold (NestingLimitOfTheParseStacks).
 #define YYINITDEPTH 10000
 #define YYMAXDEPTH 10000
 

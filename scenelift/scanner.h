@@ -48,20 +48,20 @@ struct Scanner {
   std::string texts[kTextRing];
   unsigned next_text = 0;
 
-  // Position of the scanning point. Lines are counted modulo 2^32 and
-  // printed as 32-bit signed numbers, like the values markers give.
-  uint32_t line = 1;
+  // Position of the scanning point. A marker sets the line to a 32-bit
+  // signed value; counting on from there in 64 bits stays exact past 2^31.
+  int64_t line = 1;
   std::string file_name;
   unsigned file_name_changes = 0;  // tells current_file_name when to copy
   // A line marker takes effect at the line end of its own line.
   bool marker_pending = false;
   bool marker_names_file = false;
-  uint32_t marker_line = 0;
+  int64_t marker_line = 0;
   std::string marker_file_name;
 
   // Position of the last token returned: what error messages name.
   std::string current_file_name;
-  uint32_t current_line = 1;
+  int64_t current_line = 1;
   unsigned current_file_name_changes = 0;
 };
 

@@ -209,7 +209,7 @@ void copy_comment(Scanner& s) {
     char* star = static_cast<char*>(std::memchr(s.cursor, '*', static_cast<size_t>(s.limit - s.cursor)));
     char* stop = star == nullptr ? s.limit : star + 1;
     put_bytes(sink, s.cursor, static_cast<size_t>(stop - s.cursor));
-    s.line += static_cast<uint32_t>(std::count(s.cursor, stop, '\n'));
+    s.line += std::count(s.cursor, stop, '\n');
     s.cursor = stop;
     if (star == nullptr) continue;
     int next = read_char(s);
@@ -237,7 +237,7 @@ void read_line_marker(Scanner& s, const std::string& text) {
   if (p == end || *p < '0' || *p > '9') return;
   while (p < end && *p >= '0' && *p <= '9') ++p;
   s.marker_pending = true;
-  s.marker_line = static_cast<uint32_t>(parse_integer(number, p));
+  s.marker_line = parse_integer(number, p);
   s.marker_names_file = true;
   while (p < end && is_blank(*p)) ++p;
   if (p < end && *p == '"' && p + 1 < end && p[1] != '"') {

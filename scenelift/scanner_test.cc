@@ -50,8 +50,7 @@ Scan scan(const std::string& input) {
   for (;;) {
     int kind = next_token(s);
     result.tokens.push_back(describe(kind, s.token_value));
-    result.positions.push_back(s.current_file_name + ":" +
-                               std::to_string(static_cast<int32_t>(s.current_line)));
+    result.positions.push_back(s.current_file_name + ":" + std::to_string(s.current_line));
     if (kind == 0) break;
   }
   EXPECT_EQ(next_token(s), 0) << "end of input is returned again";
@@ -195,7 +194,10 @@ TEST(Scanner, TokensKnowTheirLine) {
       {"# 5\n# 7 \"b\"\nup", {"stdin:1", "stdin:5", "b:7", "b:7"}},
       {"up\n# 9 \"c\"\n", {"stdin:1", "stdin:2", "stdin:2"}},
       {"#define X\nup", {"stdin:1", "stdin:2", "stdin:2"}},
-      {"# 2147483647\n\nup", {"stdin:1", "stdin:-2147483648", "stdin:-2147483648"}},
+      // Counting on from the largest marker value stays exact.
+      {"# 2147483647\n\nup", {"stdin:1", "stdin:2147483648", "stdin:2147483648"}},
+      {"# 2147483647\n/*\n\n*/\nup", {"stdin:1", "stdin:2147483650", "stdin:2147483650"}},
+      {"# -2\n\n\n\nup", {"stdin:1", "stdin:1", "stdin:1"}},
   };
   for (const Case& c : cases) EXPECT_EQ(scan(c.input).positions, c.positions) << c.input;
 }

@@ -293,9 +293,10 @@ TEST(Translate, SyntaxErrorsNameTheirLine) {
   });
 }
 
-std::string nested_definitions(int depth) {
+std::string nested_definitions(int depth, const std::string& innermost = "") {
   std::string text;
   for (int i = 0; i < depth; ++i) text += "define d" + std::to_string(i) + "\n";
+  text += innermost;
   for (int i = 0; i < depth; ++i) text += "defend\n";
   return text;
 }
@@ -311,6 +312,21 @@ TEST(Translate, NestingLimitOfTheParseStacks) {
   // The name after the 4999th "define", on line 4999, is the token too many.
   EXPECT_EQ(overflows.err, "scenelift: stdin, line 4999: parser stack overflow \n");
   EXPECT_EQ(overflows.out, kHeaderLines);
+
+  // The statement that takes the most entries: a texture clause with the
+  // 12-number transform. 4989 levels hold it; one more overflows.
+  const std::string deepest =
+      "sphere s 1 0 0 0 texture wood transform 1 2 3 4 5 6 7 8 9 10 11 12\n";
+  RunResult holds = run_on_text(nested_definitions(4989, deepest));
+  EXPECT_EQ(holds.status, 0);
+  EXPECT_EQ(holds.err, "");
+  RunResult too_deep = run_on_text(nested_definitions(4990, deepest));
+  EXPECT_EQ(too_deep.status, 2);
+  EXPECT_EQ(too_deep.err, "scenelift: stdin, line 4991: parser stack overflow \n");
+
+  // Around a sphere, 4995 levels fit.
+  EXPECT_EQ(run_on_text(nested_definitions(4995, "sphere s 1 0 0 0\n")).status, 0);
+  EXPECT_EQ(run_on_text(nested_definitions(4996, "sphere s 1 0 0 0\n")).status, 2);
 }
 
 // A capture that grows past its first area keeps every byte in order: the

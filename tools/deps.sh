@@ -2,9 +2,10 @@
 # Looks for what a make target needs by trying the tools and headers
 # themselves (no package database is asked, so this works without dpkg).
 # What is missing is installed with apt-get where apt exists, as root or
-# through sudo; otherwise one message names it all.
+# through sudo, with one line saying what is missing and how much will be
+# downloaded, then a line per stage; otherwise one message names it all.
 #   deps.sh NEED...
-# NEED is one of: build test clang package importers.
+# NEED is one of: build test clang package importers bench format.
 set -u
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -38,12 +39,9 @@ CC
 }
 
 have_gtest() {
-  builds g++ -lgtest_main -lgtest -pthread <<'CC' &&
+  builds g++ -lgtest_main -lgtest -pthread <<'CC'
 #include <gtest/gtest.h>
 TEST(Probe, Links) {}
-CC
-    builds g++ -fsyntax-only <<'CC'
-#include <gmock/gmock.h>
 CC
 }
 
@@ -77,9 +75,11 @@ CC
 
 have() { command -v "$1" >/dev/null 2>&1; }
 
-# Fills $missing ("what it is" lines) and $packages (Debian names).
+# Fills $missing ("what it is" lines), $named (the same on one line) and
+# $packages (Debian names).
 check() {
   missing=""
+  named=""
   packages=""
   for need in "$@"; do
     case $need in
@@ -90,7 +90,7 @@ check() {
         at_least "$(tool_version bison)" 3.8 || lack "bison >= 3.8" bison
         at_least "$(tool_version re2c)" 3.0 || lack "re2c >= 3.0" re2c ;;
       test)
-        have_gtest || lack "GoogleTest and GoogleMock (headers and libraries)" "libgtest-dev libgmock-dev" ;;
+        have_gtest || lack "GoogleTest (headers and libraries)" libgtest-dev ;;
       clang)
         have_fuzzer_runtime || lack "clang++ with its sanitizer and libFuzzer runtimes" "clang libclang-rt-dev" ;;
       package)
@@ -100,11 +100,15 @@ check() {
         have gzip || lack "gzip" gzip ;;
       importers)
         have_assimp || lack "the Assimp library headers" libassimp-dev
-        have assimp || lack "the assimp command" assimp-utils
         have pkg-config || lack "pkg-config" pkg-config
         have_stb_image || lack "the stb_image library" libstb-dev
-        have_gdal || lack "the GDAL library headers" libgdal-dev
+        have_gdal || lack "the GDAL library headers" libgdal-dev ;;
+      bench)
+        have assimp || lack "the assimp command" assimp-utils
         have gdal_translate || lack "the GDAL commands" gdal-bin ;;
+      format)
+        have clang-format || lack "clang-format" clang-format
+        have git || lack "git" git ;;
       *) echo "deps.sh: unknown need $need" >&2; exit 2 ;;
     esac
   done
@@ -113,7 +117,35 @@ check() {
 lack() {
   missing="$missing
   $1"
+  named="${named:+$named, }$1"
   packages="$packages $2"
+}
+
+# Prints "N packages, about S MB to download" for what apt would install
+# (nothing when apt cannot tell).
+download_size() {
+  $sudo apt-get install --print-uris -qq $packages 2>/dev/null |
+    awk '$1 ~ /^\x27/ { n++; bytes += $3 }
+         END { if (!n) exit
+               mb = bytes / 1e6
+               printf "%d package%s, about %." (mb < 10 ? 1 : 0) "f MB to download\n",
+                      n, n == 1 ? "" : "s", mb }'
+}
+
+# apt-get install with a line per tenth of the download and of the unpacking
+# and setting up (apt's status lines on descriptor 3), its own text kept in a
+# log that is shown only when it fails. No questions, so no debconf notes.
+install_packages() {
+  log=$scratch/apt.log
+  { $sudo sh -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+        -o APT::Status-Fd=3 -o Dpkg::Use-Pty=0 "$@" 3>&1 >"$0" 2>&1' "$log" $packages
+    echo $? > "$scratch/status"
+  } | awk -F: '
+      $1 == "dlstatus" && $3 >= got + 10 { got = $3 - $3 % 10; printf "  downloading %d%%\n", got }
+      $1 == "pmstatus" && $3 >= set + 10 { set = $3 - $3 % 10; printf "  installing  %d%%\n", set }
+      { fflush() }'
+  status=$(cat "$scratch/status")
+  [ "$status" = 0 ] || { tail -20 "$log" >&2; return 1; }
 }
 
 check "$@"
@@ -122,14 +154,16 @@ check "$@"
 if have apt-get; then
   if [ "$(id -u)" = 0 ]; then sudo=""; elif have sudo; then sudo=sudo; else sudo=none; fi
   if [ "$sudo" != none ]; then
-    echo "installing:$packages"
-    $sudo apt-get update -qq >/dev/null &&
-      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $packages >/dev/null
+    echo "missing: $named; reading the package lists (apt-get update)"
+    if $sudo apt-get update -qq >/dev/null; then
+      echo "installing$packages: $(download_size)"
+      install_packages && echo "  installed"
+    fi
     check "$@"
     [ -z "$packages" ] && exit 0
   fi
 fi
 
 echo "error: missing, please install:$missing
-(Debian/Ubuntu packages:$packages)" >&2
+On Debian or Ubuntu, as root: apt-get install$packages" >&2
 exit 1
