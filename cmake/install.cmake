@@ -12,7 +12,7 @@ install(FILES man/facetor.1 man/scenelift.1 man/elevmap.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT converters)
 install(FILES man/hf.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT converters)
 
-foreach(importer meshimport hfimport)
+foreach(importer meshimport hfimport hfinfo)
   if(TARGET ${importer})
     install(TARGETS ${importer} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
             COMPONENT importers)
