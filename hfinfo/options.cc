@@ -1,8 +1,9 @@
 #include "options.h"
 
-#include <charconv>
 #include <optional>
 #include <string_view>
+
+#include "option_scan.h"
 
 const char* const kUsageLine =
     "usage: hfinfo [--preview OUT.png [--width N]] [--export OUT [--format DRIVER]] FILE.hf\n";
@@ -28,16 +29,6 @@ const char* const kHelpText =
 
 namespace {
 
-std::optional<std::int32_t> preview_width(std::string_view text) {
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 ||
-      value > kMaxPreviewWidth) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 Command usage_error(std::string problem) {
   Command command;
   command.kind = CommandKind::usage_error;
@@ -53,7 +44,7 @@ bool takes_value(std::string_view name) {
 // value does not fit the option.
 bool set_option_value(InfoOptions& options, std::string_view name, const std::string& value) {
   if (name == "--width") {
-    auto width = preview_width(value);
+    auto width = option_scan::positive_integer(value, kMaxPreviewWidth);
     if (width) options.width = *width;
     return width.has_value();
   }
@@ -75,46 +66,24 @@ Command parse_command_line(const std::vector<std::string>& args) {
   command.kind = CommandKind::info;
   InfoOptions& options = command.options;
   bool have_file = false;
-  bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
-    if (!is_option) {
-      if (have_file) return usage_error("more than one file named: " + arg);
-      options.hf_file = arg;
+  option_scan::ArgScan scan{args};
+  option_scan::ScannedArg arg;
+  while (option_scan::next_argument(scan, takes_value, arg)) {
+    using option_scan::ArgKind;
+    if (arg.kind == ArgKind::operand) {
+      if (have_file) return usage_error("more than one file named: " + arg.name);
+      options.hf_file = arg.name;
       have_file = true;
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (std::size_t equals = arg.find('='); equals != std::string::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    }
-    if (takes_value(name)) {
-      if (!value) {
-        if (i + 1 == args.size()) return usage_error("option " + name + " needs a value");
-        value = args[++i];
+    } else if (arg.kind != ArgKind::flag) {
+      if (arg.kind != ArgKind::valued || !set_option_value(options, arg.name, arg.value)) {
+        return usage_error(option_scan::value_problem(arg));
       }
-      if (!set_option_value(options, name, *value)) {
-        return usage_error("bad value for " + name + ": '" + *value + "'");
-      }
-      continue;
-    }
-    if (value) return usage_error("option " + name + " takes no value");
-    if (name == "--help") {
-      command.kind = CommandKind::help;
+    } else if (arg.name == "--help" || arg.name == "--version") {
+      command.kind = arg.name == "--help" ? CommandKind::help : CommandKind::version;
       return command;
+    } else {
+      return usage_error("unknown option " + arg.name);
     }
-    if (name == "--version") {
-      command.kind = CommandKind::version;
-      return command;
-    }
-    return usage_error("unknown option " + name);
   }
   if (!have_file) return usage_error("no .hf file named");
   if (options.width != 0 && options.preview.empty()) return usage_error("--width needs --preview");
