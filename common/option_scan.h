@@ -79,17 +79,67 @@ bool next_argument(ArgScan& scan, TakesValue&& takes_value, ScannedArg& arg) {
 // 'VALUE'". Empty for an operand or a flag.
 inline std::string value_problem(const ScannedArg& arg) {
   switch (arg.kind) {
-    case ArgKind::missing_value:
-      return "option " + arg.name + " needs a value";
-    case ArgKind::unwanted_value:
-      return "option " + arg.name + " takes no value";
-    case ArgKind::valued:
-      return "bad value for " + arg.name + ": '" + arg.value + "'";
+    case ArgKind::missing_value: return "option " + arg.name + " needs a value";
+    case ArgKind::unwanted_value: return "option " + arg.name + " takes no value";
+    case ArgKind::valued: return "bad value for " + arg.name + ": '" + arg.value + "'";
     case ArgKind::operand:
-    case ArgKind::flag:
-      break;
+    case ArgKind::flag: break;
   }
   return {};
+}
+
+// What a command line asks for, where the first "--help" or "--version"
+// settles it.
+enum class Asked { run, help, version };
+
+struct OneOperandScan {
+  Asked asked = Asked::run;
+  std::string operand;  // the one operand, for Asked::run
+  std::string problem;  // a usage problem, without the program's name; empty: none
+};
+
+// How a program names its operand in a usage problem.
+struct OperandWords {
+  std::string_view more_than_one;  // before the second operand: "more than one file named: "
+  std::string_view none;           // "no file named"
+};
+
+// The scan of a command line that names exactly one operand: each value
+// goes to `set_value(name, value)` (false: a bad value), each other option
+// to `set_flag(name)` (false: an unknown option). The first problem ends
+// the scan, and so does the first "--help" or "--version", even before the
+// operand.
+template <typename TakesValue, typename SetValue, typename SetFlag>
+OneOperandScan scan_one_operand(const std::vector<std::string>& args, OperandWords words,
+                                TakesValue&& takes_value, SetValue&& set_value,
+                                SetFlag&& set_flag) {
+  OneOperandScan result;
+  bool have_operand = false;
+  ArgScan scan{args};
+  ScannedArg arg;
+  while (next_argument(scan, takes_value, arg)) {
+    if (arg.kind == ArgKind::operand) {
+      if (have_operand) {
+        result.problem = std::string(words.more_than_one) + arg.name;
+        return result;
+      }
+      result.operand = arg.name;
+      have_operand = true;
+    } else if (arg.kind != ArgKind::flag) {
+      if (arg.kind != ArgKind::valued || !set_value(arg.name, arg.value)) {
+        result.problem = value_problem(arg);
+        return result;
+      }
+    } else if (arg.name == "--help" || arg.name == "--version") {
+      result.asked = arg.name == "--help" ? Asked::help : Asked::version;
+      return result;
+    } else if (!set_flag(arg.name)) {
+      result.problem = "unknown option " + arg.name;
+      return result;
+    }
+  }
+  if (!have_operand) result.problem = words.none;
+  return result;
 }
 
 // A whole value as an integer from 1 to `most`, or nothing: no sign, no

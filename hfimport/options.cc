@@ -104,6 +104,14 @@ bool set_option_value(ImportOptions& options, std::string_view name, const std::
   return true;
 }
 
+// The switch that an option without a value turns on; nullptr for none.
+bool* flag_named(ImportOptions& options, std::string_view name) {
+  if (name == "--flip") return &options.flip;
+  if (name == "--quiet") return &options.quiet;
+  if (name == "--allow-network") return &options.allow_network;
+  return nullptr;
+}
+
 bool takes_value(std::string_view name) {
   return name == "--band" || name == "--size" || name == "--resample" || name == "--scale" ||
          name == "--offset" || name == "--nodata-fill";
@@ -113,35 +121,22 @@ bool takes_value(std::string_view name) {
 
 Command parse_command_line(const std::vector<std::string>& args) {
   Command command;
-  command.kind = CommandKind::import;
   ImportOptions& options = command.options;
-  bool have_raster = false;
-  option_scan::ArgScan scan{args};
-  option_scan::ScannedArg arg;
-  while (option_scan::next_argument(scan, takes_value, arg)) {
-    using option_scan::ArgKind;
-    if (arg.kind == ArgKind::operand) {
-      if (have_raster) return usage_error("more than one raster named: " + arg.name);
-      options.raster = arg.name;
-      have_raster = true;
-    } else if (arg.kind != ArgKind::flag) {
-      if (arg.kind != ArgKind::valued || !set_option_value(options, arg.name, arg.value)) {
-        return usage_error(option_scan::value_problem(arg));
-      }
-    } else if (arg.name == "--help" || arg.name == "--version") {
-      command.kind = arg.name == "--help" ? CommandKind::help : CommandKind::version;
-      return command;
-    } else if (arg.name == "--flip") {
-      options.flip = true;
-    } else if (arg.name == "--quiet") {
-      options.quiet = true;
-    } else if (arg.name == "--allow-network") {
-      options.allow_network = true;
-    } else {
-      return usage_error("unknown option " + arg.name);
-    }
-  }
-  if (!have_raster) return usage_error("no raster named");
+  option_scan::OneOperandScan scanned = option_scan::scan_one_operand(
+      args, {"more than one raster named: ", "no raster named"}, takes_value,
+      [&](std::string_view name, const std::string& value) {
+        return set_option_value(options, name, value);
+      },
+      [&](std::string_view name) {
+        bool* flag = flag_named(options, name);
+        if (flag != nullptr) *flag = true;
+        return flag != nullptr;
+      });
+  if (!scanned.problem.empty()) return usage_error(std::move(scanned.problem));
+  if (scanned.asked == option_scan::Asked::help) command.kind = CommandKind::help;
+  if (scanned.asked == option_scan::Asked::version) command.kind = CommandKind::version;
+  if (scanned.asked == option_scan::Asked::run) command.kind = CommandKind::import;
+  options.raster = std::move(scanned.operand);
   return command;
 }
 

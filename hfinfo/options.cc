@@ -63,29 +63,19 @@ bool set_option_value(InfoOptions& options, std::string_view name, const std::st
 
 Command parse_command_line(const std::vector<std::string>& args) {
   Command command;
-  command.kind = CommandKind::info;
   InfoOptions& options = command.options;
-  bool have_file = false;
-  option_scan::ArgScan scan{args};
-  option_scan::ScannedArg arg;
-  while (option_scan::next_argument(scan, takes_value, arg)) {
-    using option_scan::ArgKind;
-    if (arg.kind == ArgKind::operand) {
-      if (have_file) return usage_error("more than one file named: " + arg.name);
-      options.hf_file = arg.name;
-      have_file = true;
-    } else if (arg.kind != ArgKind::flag) {
-      if (arg.kind != ArgKind::valued || !set_option_value(options, arg.name, arg.value)) {
-        return usage_error(option_scan::value_problem(arg));
-      }
-    } else if (arg.name == "--help" || arg.name == "--version") {
-      command.kind = arg.name == "--help" ? CommandKind::help : CommandKind::version;
-      return command;
-    } else {
-      return usage_error("unknown option " + arg.name);
-    }
-  }
-  if (!have_file) return usage_error("no .hf file named");
+  option_scan::OneOperandScan scanned = option_scan::scan_one_operand(
+      args, {"more than one file named: ", "no .hf file named"}, takes_value,
+      [&](std::string_view name, const std::string& value) {
+        return set_option_value(options, name, value);
+      },
+      [](std::string_view) { return false; });  // no option of its own goes without a value
+  if (!scanned.problem.empty()) return usage_error(std::move(scanned.problem));
+  if (scanned.asked == option_scan::Asked::help) command.kind = CommandKind::help;
+  if (scanned.asked == option_scan::Asked::version) command.kind = CommandKind::version;
+  if (scanned.asked != option_scan::Asked::run) return command;
+  command.kind = CommandKind::info;
+  options.hf_file = std::move(scanned.operand);
   if (options.width != 0 && options.preview.empty()) return usage_error("--width needs --preview");
   if (!options.format.empty() && options.export_file.empty()) {
     return usage_error("--format needs --export");
