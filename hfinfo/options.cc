@@ -69,7 +69,7 @@ Command parse_command_line(const std::vector<std::string>& args) {
       [&](std::string_view name, const std::string& value) {
         return set_option_value(options, name, value);
       },
-      [](std::string_view) { return false; });  // no option of its own goes without a value
+      [](std::string_view) { return false; });  // its only flags are --help and --version
   if (!scanned.problem.empty()) return usage_error(std::move(scanned.problem));
   if (scanned.asked == option_scan::Asked::help) command.kind = CommandKind::help;
   if (scanned.asked == option_scan::Asked::version) command.kind = CommandKind::version;
