@@ -1,9 +1,9 @@
 // The scan of an importer's command line, one argument at a time: what is
 // an option and what an operand, "--name=value" split at the first "=", a
 // value from the next argument, "--" ending the options. What each option
-// means, which combinations are wrong and how the program words a usage
-// error stay with the program; the texts of the value problems are shared
-// so that every importer words them alike.
+// means, which combinations are wrong and how a usage error is shown stay
+// with the program; the wording of a problem with an option is shared, so
+// that every importer says it alike.
 #pragma once
 
 #include <charconv>
