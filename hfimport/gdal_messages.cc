@@ -47,17 +47,6 @@ bool means_cells_lost(std::string_view warning) {
   return false;
 }
 
-std::string without_file_name(const std::string& file, std::string message) {
-  for (const std::string& repeated_name : {file + ": ", file + ", "}) {
-    if (message.size() > repeated_name.size() &&
-        message.compare(0, repeated_name.size(), repeated_name) == 0) {
-      message.erase(0, repeated_name.size());
-      break;
-    }
-  }
-  return message;
-}
-
 void report_damage_as_errors() {
   if (CPLGetConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", nullptr) == nullptr) {
     CPLSetConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", "TRUE");

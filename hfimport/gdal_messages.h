@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "gdal_text.h"
+
 namespace hfimport {
 
 struct GdalMessages {
@@ -30,7 +32,7 @@ bool means_cells_lost(std::string_view warning);
 
 // The message without a leading "FILE: " or "FILE, " that only repeats the
 // file name.
-std::string without_file_name(const std::string& file, std::string message);
+using gdal_text::without_file_name;
 
 // Sets the configuration under which GDAL reports damage as errors where it
 // can (libjpeg's warnings), unless the user set it.

@@ -1,12 +1,13 @@
 #include "options.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string_view>
+
+#include "option_scan.h"
 
 namespace hfimport {
 
@@ -37,16 +38,6 @@ const char* const kHelpText =
     "  --version         the version and licence\n";
 
 namespace {
-
-// A whole argument as a positive 32-bit integer, or nothing.
-std::optional<std::int32_t> positive_int32(std::string_view text) {
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 // A whole argument as a finite real, or nothing. strtod takes the usual
 // forms (1e3, -0.5, 0x1p4); from_chars would refuse a leading "+".
@@ -82,12 +73,12 @@ Command usage_error(std::string problem) {
 // value does not fit the option.
 bool set_option_value(ImportOptions& options, std::string_view name, const std::string& value) {
   if (name == "--band") {
-    auto band = positive_int32(value);
+    auto band = option_scan::positive_integer<std::int32_t>(value);
     if (band) options.band = *band;
     return band.has_value();
   }
   if (name == "--size") {
-    auto size = positive_int32(value);
+    auto size = option_scan::positive_integer<std::int32_t>(value);
     if (size) options.size = *size;
     return size.has_value();
   }
@@ -113,6 +104,14 @@ bool set_option_value(ImportOptions& options, std::string_view name, const std::
   return true;
 }
 
+// The switch that an option without a value turns on; nullptr for none.
+bool* flag_named(ImportOptions& options, std::string_view name) {
+  if (name == "--flip") return &options.flip;
+  if (name == "--quiet") return &options.quiet;
+  if (name == "--allow-network") return &options.allow_network;
+  return nullptr;
+}
+
 bool takes_value(std::string_view name) {
   return name == "--band" || name == "--size" || name == "--resample" || name == "--scale" ||
          name == "--offset" || name == "--nodata-fill";
@@ -122,59 +121,22 @@ bool takes_value(std::string_view name) {
 
 Command parse_command_line(const std::vector<std::string>& args) {
   Command command;
-  command.kind = CommandKind::import;
   ImportOptions& options = command.options;
-  bool have_raster = false;
-  bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
-    if (!is_option) {
-      if (have_raster) return usage_error("more than one raster named: " + arg);
-      options.raster = arg;
-      have_raster = true;
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (std::size_t equals = arg.find('='); equals != std::string::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    }
-    if (takes_value(name)) {
-      if (!value) {
-        if (i + 1 == args.size()) return usage_error("option " + name + " needs a value");
-        value = args[++i];
-      }
-      if (!set_option_value(options, name, *value)) {
-        return usage_error("bad value for " + name + ": '" + *value + "'");
-      }
-      continue;
-    }
-    if (value) return usage_error("option " + name + " takes no value");
-    if (name == "--help") {
-      command.kind = CommandKind::help;
-      return command;
-    }
-    if (name == "--version") {
-      command.kind = CommandKind::version;
-      return command;
-    }
-    if (name == "--flip") {
-      options.flip = true;
-    } else if (name == "--quiet") {
-      options.quiet = true;
-    } else if (name == "--allow-network") {
-      options.allow_network = true;
-    } else {
-      return usage_error("unknown option " + name);
-    }
-  }
-  if (!have_raster) return usage_error("no raster named");
+  option_scan::OneOperandScan scanned = option_scan::scan_one_operand(
+      args, {"more than one raster named: ", "no raster named"}, takes_value,
+      [&](std::string_view name, const std::string& value) {
+        return set_option_value(options, name, value);
+      },
+      [&](std::string_view name) {
+        bool* flag = flag_named(options, name);
+        if (flag != nullptr) *flag = true;
+        return flag != nullptr;
+      });
+  if (!scanned.problem.empty()) return usage_error(std::move(scanned.problem));
+  if (scanned.asked == option_scan::Asked::help) command.kind = CommandKind::help;
+  if (scanned.asked == option_scan::Asked::version) command.kind = CommandKind::version;
+  if (scanned.asked == option_scan::Asked::run) command.kind = CommandKind::import;
+  options.raster = std::move(scanned.operand);
   return command;
 }
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "gdal_text.h"
+
 void prepare_gdal(std::int32_t grid_size) {
   if (GDALGetDriverCount() == 0) GDALAllRegister();
   CPLSetErrorHandler(CPLQuietErrorHandler);
@@ -26,14 +28,7 @@ std::string gdal_reason(const std::string& file, const char* fallback) {
   std::string message = CPLGetLastErrorMsg();
   while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
   if (message.empty()) return fallback;
-  for (const std::string& repeated_name : {file + ": ", file + ", "}) {
-    if (message.size() > repeated_name.size() &&
-        message.compare(0, repeated_name.size(), repeated_name) == 0) {
-      message.erase(0, repeated_name.size());
-      break;
-    }
-  }
-  return message;
+  return gdal_text::without_file_name(file, std::move(message));
 }
 
 namespace {

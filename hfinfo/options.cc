@@ -1,8 +1,9 @@
 #include "options.h"
 
-#include <charconv>
 #include <optional>
 #include <string_view>
+
+#include "option_scan.h"
 
 const char* const kUsageLine =
     "usage: hfinfo [--preview OUT.png [--width N]] [--export OUT [--format DRIVER]] FILE.hf\n";
@@ -28,16 +29,6 @@ const char* const kHelpText =
 
 namespace {
 
-std::optional<std::int32_t> preview_width(std::string_view text) {
-  std::int32_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1 ||
-      value > kMaxPreviewWidth) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 Command usage_error(std::string problem) {
   Command command;
   command.kind = CommandKind::usage_error;
@@ -53,7 +44,7 @@ bool takes_value(std::string_view name) {
 // value does not fit the option.
 bool set_option_value(InfoOptions& options, std::string_view name, const std::string& value) {
   if (name == "--width") {
-    auto width = preview_width(value);
+    auto width = option_scan::positive_integer(value, kMaxPreviewWidth);
     if (width) options.width = *width;
     return width.has_value();
   }
@@ -72,51 +63,19 @@ bool set_option_value(InfoOptions& options, std::string_view name, const std::st
 
 Command parse_command_line(const std::vector<std::string>& args) {
   Command command;
-  command.kind = CommandKind::info;
   InfoOptions& options = command.options;
-  bool have_file = false;
-  bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
-    if (!is_option) {
-      if (have_file) return usage_error("more than one file named: " + arg);
-      options.hf_file = arg;
-      have_file = true;
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (std::size_t equals = arg.find('='); equals != std::string::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    }
-    if (takes_value(name)) {
-      if (!value) {
-        if (i + 1 == args.size()) return usage_error("option " + name + " needs a value");
-        value = args[++i];
-      }
-      if (!set_option_value(options, name, *value)) {
-        return usage_error("bad value for " + name + ": '" + *value + "'");
-      }
-      continue;
-    }
-    if (value) return usage_error("option " + name + " takes no value");
-    if (name == "--help") {
-      command.kind = CommandKind::help;
-      return command;
-    }
-    if (name == "--version") {
-      command.kind = CommandKind::version;
-      return command;
-    }
-    return usage_error("unknown option " + name);
-  }
-  if (!have_file) return usage_error("no .hf file named");
+  option_scan::OneOperandScan scanned = option_scan::scan_one_operand(
+      args, {"more than one file named: ", "no .hf file named"}, takes_value,
+      [&](std::string_view name, const std::string& value) {
+        return set_option_value(options, name, value);
+      },
+      [](std::string_view) { return false; });  // its only flags are --help and --version
+  if (!scanned.problem.empty()) return usage_error(std::move(scanned.problem));
+  if (scanned.asked == option_scan::Asked::help) command.kind = CommandKind::help;
+  if (scanned.asked == option_scan::Asked::version) command.kind = CommandKind::version;
+  if (scanned.asked != option_scan::Asked::run) return command;
+  command.kind = CommandKind::info;
+  options.hf_file = std::move(scanned.operand);
   if (options.width != 0 && options.preview.empty()) return usage_error("--width needs --preview");
   if (!options.format.empty() && options.export_file.empty()) {
     return usage_error("--format needs --export");

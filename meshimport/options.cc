@@ -3,11 +3,12 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+
+#include "option_scan.h"
 
 namespace meshimport {
 
@@ -39,13 +40,6 @@ const char* const kHelpText =
 
 namespace {
 
-std::optional<int> positive_int(std::string_view text) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
-  return value;
-}
-
 // An extension as the library takes it: letters and digits, without a dot.
 bool plain_extension(std::string_view text) {
   if (text.empty()) return false;
@@ -62,7 +56,7 @@ bool takes_value(std::string_view name) {
 // value does not fit the option.
 bool set_option_value(Options& options, std::string_view name, const std::string& value) {
   if (name == "--max-surfaces") {
-    auto count = positive_int(value);
+    auto count = option_scan::positive_integer<int>(value);
     if (count) options.max_surfaces = *count;
     return count.has_value();
   }
@@ -143,37 +137,30 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   std::size_t files = 0;
   bool help = false;
   bool version = false;
-  bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
-      if (files++ == 0) line.file = arg;
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (std::size_t equals = arg.find('=');
-        equals != std::string::npos && takes_value(arg.substr(0, equals))) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-    }
-    if (takes_value(name)) {
-      if (!value) {
-        if (i + 1 == args.size()) return usage_error("option " + name + " needs a value");
-        value = args[++i];
-      }
-      if (!set_option_value(options, name, *value))
-        return usage_error("bad value for " + name + ": '" + *value + "'");
-    } else if (name == "--help") {
-      help = true;
-    } else if (name == "--version") {
-      version = true;
-    } else if (!set_flag(options, name)) {
-      return usage_error("");
+  option_scan::ArgScan scan{args};
+  option_scan::ScannedArg arg;
+  while (option_scan::next_argument(scan, takes_value, arg)) {
+    switch (arg.kind) {
+      case option_scan::ArgKind::operand:
+        if (files++ == 0) line.file = arg.name;
+        break;
+      case option_scan::ArgKind::valued:
+        if (!set_option_value(options, arg.name, arg.value)) {
+          return usage_error(option_scan::value_problem(arg));
+        }
+        break;
+      case option_scan::ArgKind::missing_value: return usage_error(option_scan::value_problem(arg));
+      case option_scan::ArgKind::unwanted_value:
+        return usage_error("");  // the usage line says it, as for an unknown option
+      case option_scan::ArgKind::flag:
+        if (arg.name == "--help") {
+          help = true;
+        } else if (arg.name == "--version") {
+          version = true;
+        } else if (!set_flag(options, arg.name)) {
+          return usage_error("");
+        }
+        break;
     }
   }
   if (help) {
