@@ -33,7 +33,7 @@ const char* const kHelpText =
     "  --max-surfaces N  at most N surface colours (default 256)\n"
     "  --format EXT      the format of standard input or a pipe (obj, ply, ...)\n"
     "  --memory-limit S  memory the import may take: bytes, or with K, M, G, T\n"
-    "                    (default half the physical memory; none: no limit)\n"
+    "                    (default a quarter of the physical memory; none: no limit)\n"
     "  --quiet           no warnings, only errors\n"
     "  --help            this text\n"
     "  --version         version and licence\n";
@@ -127,7 +127,7 @@ std::uint64_t default_memory_limit() {
   long pages = sysconf(_SC_PHYS_PAGES);
   long page_size = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || page_size <= 0) return kNoMemoryLimit;
-  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 2;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) / 4;
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {

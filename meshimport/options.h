@@ -17,7 +17,7 @@ struct Options {
   bool quiet = false;           // no warnings on the error stream (errors stay)
   bool no_textures = false;     // material colours, textures left unread
   std::string format;           // extension assumed for standard input or a pipe
-  // Bytes the import may take; 0: half the physical memory (see
+  // Bytes the import may take; 0: a quarter of the physical memory (see
   // default_memory_limit), kNoMemoryLimit: none.
   std::uint64_t memory_limit = 0;
   int max_surfaces = 256;  // distinct surface colours at most
@@ -47,7 +47,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args);
 // of 1024), or "none". Returns false for anything else, and for 0.
 bool parse_memory_size(const std::string& text, std::uint64_t& bytes);
 
-// Half the physical memory, or none where the system does not tell.
+// A quarter of the physical memory, or none where the system does not tell.
 std::uint64_t default_memory_limit();
 
 extern const char* const kUsageText;  // "usage: meshimport ...\n"
