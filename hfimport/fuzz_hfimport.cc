@@ -43,14 +43,28 @@ void register_fuzzed_drivers() {
 }
 
 // Huge rasters declared by a few header bytes are valid input but would
-// spend the fuzzing time writing to /dev/null.
+// spend the fuzzing time writing to /dev/null; so would blocks of gigabytes
+// (the importer allows a block up to half the machine's memory, beyond the
+// fuzzer's allocation limit).
 bool small_enough(const char* path) {
   GDALDatasetH dataset = GDALOpen(path, GA_ReadOnly);
   if (dataset == nullptr) return true;  // the importer reports it
   long long cells =
       static_cast<long long>(GDALGetRasterXSize(dataset)) * GDALGetRasterYSize(dataset);
+  bool small = cells <= (1 << 20);
+  // A pixel-interleaved block holds every band: counted as if all were.
+  int bands = GDALGetRasterCount(dataset);
+  for (int band = 1; small && band <= bands; ++band) {
+    GDALRasterBandH handle = GDALGetRasterBand(dataset, band);
+    int block_width = 0;
+    int block_height = 0;
+    GDALGetBlockSize(handle, &block_width, &block_height);
+    long long block_bytes = static_cast<long long>(block_width) * block_height *
+                            GDALGetDataTypeSizeBytes(GDALGetRasterDataType(handle)) * bands;
+    small = block_bytes <= (256LL << 20);
+  }
   GDALClose(dataset);
-  return cells <= (1 << 20);
+  return small;
 }
 
 }  // namespace
