@@ -1,6 +1,7 @@
 #include "number_format.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -25,10 +26,45 @@ char* write_integer(char* out, uint32_t value) { return std::to_chars(out, out +
 // Decimals that leave six significant digits, counted from the unrounded
 // value. Every double nearest 10^-n (n = 1..5) lies above 10^-n, so "above
 // 10^-n" is "at least that double".
-// Counted without a branch: magnitudes come in no predictable order.
-int plain_decimals(double a) {
+constexpr int counted_plain_decimals(double a) {
   return 5 - (a >= 1e1) - (a >= 1e2) - (a >= 1e3) - (a >= 1e4) - (a >= 1e5) + (a < 1) + (a < 1e-1) +
          (a < 1e-2) + (a < 1e-3) + (a < 1e-4);
+}
+
+// The same count by table, without a run of compares: a binary octave
+// [2^e, 2^(e+1)) holds at most one of the values where the count steps
+// down, so within it the count is the one at 2^e, one less from that step
+// on. Octaves -17 to 19 cover the plain range [1e-5, 1e6).
+constexpr int kFirstOctave = -17;
+constexpr int kOctaves = 37;
+struct OctaveDecimals {
+  double step;         // where the count steps down, or 2^(e+1) when it does not
+  int decimals_below;  // the count at 2^e
+};
+constexpr double power_of_two(int e) {
+  double p = 1;
+  for (; e > 0; --e) p *= 2;
+  for (; e < 0; ++e) p /= 2;
+  return p;
+}
+constexpr std::array<OctaveDecimals, kOctaves> make_octave_table() {
+  constexpr double kSteps[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5};
+  std::array<OctaveDecimals, kOctaves> table{};
+  for (int i = 0; i < kOctaves; ++i) {
+    double low = power_of_two(kFirstOctave + i), high = 2 * low;
+    table[i] = {high, counted_plain_decimals(low)};
+    for (double p : kSteps)
+      if (p > low && p < high) table[i].step = p;
+  }
+  return table;
+}
+constexpr std::array<OctaveDecimals, kOctaves> kOctaveDecimals = make_octave_table();
+
+// For 1e-5 <= a < 1e6 only.
+int plain_decimals(double a) {
+  int octave = static_cast<int>(std::bit_cast<uint64_t>(a) >> 52) - 1023 - kFirstOctave;
+  const OctaveDecimals& o = kOctaveDecimals[static_cast<size_t>(octave)];
+  return o.decimals_below - (a >= o.step);
 }
 
 char* write_plain(char* out, double a) {

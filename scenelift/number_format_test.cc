@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +137,26 @@ TEST(NumberFormat, MatchesReferenceOnShortDecimalsAndBoundaries) {
       ASSERT_EQ(formatted(x), reference(x)) << x;
       ASSERT_EQ(formatted(-x), reference(-x)) << x;
     }
+  }
+}
+
+// The count of decimals in the plain form comes from a table over binary
+// octaves: every power of two and of ten in the plain range, and their
+// neighbours, against the reference.
+TEST(NumberFormat, MatchesReferenceAtEveryOctaveAndDecade) {
+  std::vector<double> edges;
+  for (int e = -18; e <= 20; ++e) edges.push_back(std::ldexp(1.0, e));
+  for (int k = -6; k <= 7; ++k) edges.push_back(std::pow(10.0, k));
+  for (double edge : edges) {
+    double x = edge;
+    for (int step = 0; step < 20; ++step) x = std::nextafter(x, 0.0);
+    for (int step = 0; step < 40; ++step, x = std::nextafter(x, 1e300)) {
+      ASSERT_EQ(formatted(x), reference(x)) << x;
+      ASSERT_EQ(formatted(-x), reference(-x)) << x;
+    }
+    // Values with few digits inside the octave, whose decimals matter most.
+    for (double f : {1.125, 1.25, 1.5, 1.75, 1.9999})
+      ASSERT_EQ(formatted(edge * f), reference(edge * f)) << edge * f;
   }
 }
 
