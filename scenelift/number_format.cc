@@ -90,18 +90,33 @@ char* write_exponent(char* out, double a) {
   return out + (end - exponent);
 }
 
-// Rounds a x 10^shift to the nearest integer when that is certain. Powers of
-// ten up to 10^22 are exact (exact_decimal.h), so the product carries one
-// rounding error of at most half an ulp (below 1e-9 for results under 2e6);
-// a result that close to a half-way point is left to the exact conversion.
+// Rounds p = a x 10^shift (or a / 10^-shift), within 1e-7 of the half-way
+// point above `whole`, from the exact a x 10^shift - half_way: one fused
+// multiply-add gives it with its sign intact. An exact tie goes to the even
+// neighbour, as the library's conversions do. Rare: kept out of line.
+[[gnu::noinline]] uint64_t round_near_half(double a, int shift, double power, uint32_t whole) {
+  double half_way = whole + 0.5;
+  // a / power is compared as a against half_way x power.
+  double beyond = shift >= 0 ? std::fma(a, power, -half_way) : std::fma(-half_way, power, a);
+  return whole + (beyond > 0 || (beyond == 0 && whole % 2 == 1) ? 1 : 0);
+}
+
+// Rounds a x 10^shift to the nearest integer. Powers of ten up to 10^22 are
+// exact (exact_decimal.h), so the product carries one rounding error of at
+// most half an ulp (below 1e-9 for results under 2e6); a result that close
+// to a half-way point is rounded from the exact difference.
 bool round_scaled(double a, int shift, uint64_t& rounded) {
   if (shift > kMaxExactPowerOfTen || shift < -kMaxExactPowerOfTen) return false;
-  double p = shift >= 0 ? a * kExactPowersOfTen[shift] : a / kExactPowersOfTen[-shift];
+  double power = kExactPowersOfTen[shift >= 0 ? shift : -shift];
+  double p = shift >= 0 ? a * power : a / power;
   if (!(p < 2e6)) return false;
   // p is not negative: truncating is floor, without a library call.
   double whole = static_cast<double>(static_cast<uint32_t>(p));
   double fraction = p - whole;
-  if (std::fabs(fraction - 0.5) < 1e-7) return false;
+  if (std::fabs(fraction - 0.5) < 1e-7) {
+    rounded = round_near_half(a, shift, power, static_cast<uint32_t>(whole));
+    return true;
+  }
   rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
   return true;
 }

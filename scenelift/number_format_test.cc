@@ -160,4 +160,25 @@ TEST(NumberFormat, MatchesReferenceAtEveryOctaveAndDecade) {
   }
 }
 
+// Values whose six-digit rounding lies within a hair of half-way are rounded
+// from the exact difference: decimal ties (never exact in binary), their
+// neighbouring doubles, and exact binary ties, which go to the even digit.
+TEST(NumberFormat, MatchesReferenceNextToHalfWay) {
+  std::mt19937_64 random(2024);
+  std::uniform_int_distribution<int> six_digits(100000, 999999), exponent(-14, 14);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text = std::to_string(six_digits(random)) + "5e" + std::to_string(exponent(random));
+    double x = std::strtod(text.c_str(), nullptr);
+    for (double y : {x, std::nextafter(x, 0.0), std::nextafter(x, 1e300)}) {
+      ASSERT_EQ(formatted(y), reference(y)) << text;
+      ASSERT_EQ(formatted(-y), reference(-y)) << text;
+    }
+  }
+  for (double tie : {123456.5, 123457.5, 1234565.0, 1234575.0, 0.1234565, 2.0000005, 12345.65625,
+                     1.5e6 + 5, 9.5e-6, 0.00001234565}) {
+    for (double y : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)})
+      ASSERT_EQ(formatted(y), reference(y)) << y;
+  }
+}
+
 }  // namespace
