@@ -272,13 +272,17 @@ void end_line(Scanner& s) {
   }
 }
 
+// Out of line: rare, and its string copy would make every token's call
+// save registers.
+[[gnu::noinline]] void take_file_name(Scanner& s) {
+  s.current_file_name = s.file_name;
+  s.current_file_name_changes = s.file_name_changes;
+}
+
 // The token just scanned stands on the scanning point's line.
 int at_scanned_position(Scanner& s, int kind) {
   s.current_line = s.line;
-  if (s.current_file_name_changes != s.file_name_changes) {
-    s.current_file_name = s.file_name;
-    s.current_file_name_changes = s.file_name_changes;
-  }
+  if (s.current_file_name_changes != s.file_name_changes) take_file_name(s);
   return kind;
 }
 

@@ -82,13 +82,6 @@ void put_bytes_slow(OutputSink& sink, const char* text, size_t length) {
 
 void put_char_slow(OutputSink& sink, char ch) { put_bytes(sink, &ch, 1); }
 
-void put_text(OutputSink& sink, const char* text) { put_bytes(sink, text, std::strlen(text)); }
-
-void put_word(OutputSink& sink, const char* text) {
-  put_text(sink, text);
-  put_char(sink, ' ');
-}
-
 void put_number(OutputSink& sink, double x) {
   if (char* place = room_for(sink, kNumberTextSize + 1)) {  // format in place
     size_t length = format_number(x, place);
