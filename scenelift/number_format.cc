@@ -67,13 +67,16 @@ int plain_decimals(double a) {
   return o.decimals_below - (a >= o.step);
 }
 
-char* write_plain(char* out, double a) {
+// The paths below marked noinline are the rarer ones that hold local arrays:
+// inlined, they would give every number the stack check that hardened
+// builds put on functions holding one.
+[[gnu::noinline]] char* write_plain(char* out, double a) {
   char* end = std::to_chars(out, out + 40, a, std::chars_format::fixed, plain_decimals(a)).ptr;
   return strip_zeros(out, end);
 }
 
 // d.ddddde+XX from the library, rewritten with at least three exponent digits.
-char* write_exponent(char* out, double a) {
+[[gnu::noinline]] char* write_exponent(char* out, double a) {
   char digits[32];
   char* end =
       std::to_chars(digits, digits + sizeof digits, a, std::chars_format::scientific, 5).ptr;
@@ -167,10 +170,8 @@ char* write_short_scaled_plain(char* out, uint64_t rounded, int decimals) {
   return out + 1 + kept;
 }
 
-// Plain form: the rounded integer with the point put back `decimals` places
-// from its end, trailing zeros after the point left out.
-char* write_scaled_plain(char* out, uint64_t rounded, int decimals) {
-  if (decimals <= 7 && rounded != 0) return write_short_scaled_plain(out, rounded, decimals);
+// write_scaled_plain for more decimals, or a zero.
+[[gnu::noinline]] char* write_long_scaled_plain(char* out, uint64_t rounded, int decimals) {
   while (decimals > 0 && rounded % 10 == 0) {
     rounded /= 10;
     --decimals;
@@ -195,6 +196,13 @@ char* write_scaled_plain(char* out, uint64_t rounded, int decimals) {
   return out + decimals;
 }
 
+// Plain form: the rounded integer with the point put back `decimals` places
+// from its end, trailing zeros after the point left out.
+char* write_scaled_plain(char* out, uint64_t rounded, int decimals) {
+  if (decimals <= 7 && rounded != 0) return write_short_scaled_plain(out, rounded, decimals);
+  return write_long_scaled_plain(out, rounded, decimals);
+}
+
 char* write_plain_fast(char* out, double a) {
   int decimals = plain_decimals(a);
   uint64_t rounded;
@@ -204,7 +212,7 @@ char* write_plain_fast(char* out, double a) {
 
 // Exponent form from six rounded digits d.ddddd and the exponent of the
 // rounded value.
-char* write_exponent_fast(char* out, double a) {
+[[gnu::noinline]] char* write_exponent_fast(char* out, double a) {
   int exponent = static_cast<int>(std::floor(std::log10(a)));
   uint64_t rounded;
   for (int attempt = 0; attempt < 2; ++attempt) {
