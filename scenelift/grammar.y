@@ -223,7 +223,7 @@ background_stmt : kw_background vector_a                   { put_newline(OUT); }
 light_stmt
   : light_head kw_point vector_c                           { put_newline(OUT); }
   | light_head kw_directional vector_c                     { put_newline(OUT); }
-  | light_head kw_extended vector_d number_b               { write_extended_light(*t, $3.vector, $4.real); }
+  | light_head kw_extended vector_d number_b               { write_extended_light(*t, *$3.vector, $4.real); }
   ;
 light_head
   : kw_light number_a                                      { put_newline(OUT); }
@@ -231,9 +231,9 @@ light_head
   ;
 surface_stmt
   : kw_surface name_a color_b color_b color_b number_b number_b number_b number_b
-                                                           { write_surface(*t, {$3.vector, $4.vector, $5.vector, $6.real, $7.real, $8.real, $9.real}); }
+                                                           { write_surface(*t, {*$3.vector, *$4.vector, *$5.vector, $6.real, $7.real, $8.real, $9.real}); }
   | kw_surface name_a color_b color_b color_b number_b number_b number_b number_b
-    number_b number_b                                      { write_surface(*t, {$3.vector, $4.vector, $5.vector, $6.real, $7.real, $8.real, $9.real, $10.real, $11.real}); }
+    number_b number_b                                      { write_surface(*t, {*$3.vector, *$4.vector, *$5.vector, $6.real, $7.real, $8.real, $9.real, $10.real, $11.real}); }
   ;
 
 /* 99-111: primitives */
@@ -242,10 +242,10 @@ poly_prim        : kw_poly name_a poly_vertices            { put_newline(OUT); }
 poly_vertices    : %empty | poly_vertices poly_vertex ;
 poly_vertex      : vector_c                                { put_newline(OUT); } ;
 cone_prim
-  : kw_cone name_a vector_d vector_d number_b number_b     { write_cone(*t, $3.vector, $4.vector, $5.real, $6.real); }
+  : kw_cone name_a vector_d vector_d number_b number_b     { write_cone(*t, *$3.vector, *$4.vector, $5.real, $6.real); }
   ;
 cylinder_prim
-  : kw_cylinder name_b vector_d vector_d number_b          { write_cylinder(*t, $2.text, $3.vector, $4.vector, $5.real); }
+  : kw_cylinder name_b vector_d vector_d number_b          { write_cylinder(*t, $2.text, *$3.vector, *$4.vector, $5.real); }
   ;
 sphere_prim      : kw_sphere name_a number_a vector_c      { put_newline(OUT); } ;
 box_prim
@@ -261,12 +261,12 @@ superq_prim
   : kw_superq name_a number_a number_a number_a number_a number_a number_a number_a
                                                            { close_superq(*t); }
   ;
-plane_prim       : kw_plane name_a vector_d vector_d       { write_plane(*t, $3.vector, $4.vector); } ;
+plane_prim       : kw_plane name_a vector_d vector_d       { write_plane(*t, *$3.vector, *$4.vector); } ;
 
 /* 112-114 */
 outfile_stmt : kw_outfile name_a                           { put_newline(OUT); } ;
 mist_stmt    : kw_mist vector_a vector_a number_a number_a { put_newline(OUT); } ;
-fog_stmt     : kw_fog number_b color_b                     { write_fog(*t, $2.real, $3.vector); } ;
+fog_stmt     : kw_fog number_b color_b                     { write_fog(*t, $2.real, *$3.vector); } ;
 
 /* 115-126: value kinds, in two families.
    Written: number_a, integer_a and name_a write their text when reduced, the
@@ -282,9 +282,9 @@ fog_stmt     : kw_fog number_b color_b                     { write_fog(*t, $2.re
    comments may land (see the top of this file), in ways the tests need not
    catch. */
 vector_a  : number_a number_a number_a ;
-color_b   : number_b number_b number_b { $$ = SemanticValue{.vector = {$1.real, $2.real, $3.real}}; } ;
+color_b   : number_b number_b number_b { $$.vector = keep_triple(*t, $1.real, $2.real, $3.real); } ;
 vector_c  : number_a number_a number_a ;
-vector_d  : number_b number_b number_b { $$ = SemanticValue{.vector = {$1.real, $2.real, $3.real}}; } ;
+vector_d  : number_b number_b number_b { $$.vector = keep_triple(*t, $1.real, $2.real, $3.real); } ;
 number_a
   : FLOAT   { put_number(OUT, $1.real); }
   | INTEGER { put_number(OUT, $1.integer); }

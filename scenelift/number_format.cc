@@ -1,6 +1,7 @@
 #include "number_format.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -25,19 +26,57 @@ char* write_integer(char* out, uint32_t value) { return std::to_chars(out, out +
 // Decimals that leave six significant digits, counted from the unrounded
 // value. Every double nearest 10^-n (n = 1..5) lies above 10^-n, so "above
 // 10^-n" is "at least that double".
-// Counted without a branch: magnitudes come in no predictable order.
-int plain_decimals(double a) {
+constexpr int counted_plain_decimals(double a) {
   return 5 - (a >= 1e1) - (a >= 1e2) - (a >= 1e3) - (a >= 1e4) - (a >= 1e5) + (a < 1) + (a < 1e-1) +
          (a < 1e-2) + (a < 1e-3) + (a < 1e-4);
 }
 
-char* write_plain(char* out, double a) {
+// The same count by table, without a run of compares: a binary octave
+// [2^e, 2^(e+1)) holds at most one of the values where the count steps
+// down, so within it the count is the one at 2^e, one less from that step
+// on. Octaves -17 to 19 cover the plain range [1e-5, 1e6).
+constexpr int kFirstOctave = -17;
+constexpr int kOctaves = 37;
+struct OctaveDecimals {
+  double step;         // where the count steps down, or 2^(e+1) when it does not
+  int decimals_below;  // the count at 2^e
+};
+constexpr double power_of_two(int e) {
+  double p = 1;
+  for (; e > 0; --e) p *= 2;
+  for (; e < 0; ++e) p /= 2;
+  return p;
+}
+constexpr std::array<OctaveDecimals, kOctaves> make_octave_table() {
+  constexpr double kSteps[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5};
+  std::array<OctaveDecimals, kOctaves> table{};
+  for (int i = 0; i < kOctaves; ++i) {
+    double low = power_of_two(kFirstOctave + i), high = 2 * low;
+    table[i] = {high, counted_plain_decimals(low)};
+    for (double p : kSteps)
+      if (p > low && p < high) table[i].step = p;
+  }
+  return table;
+}
+constexpr std::array<OctaveDecimals, kOctaves> kOctaveDecimals = make_octave_table();
+
+// For 1e-5 <= a < 1e6 only.
+int plain_decimals(double a) {
+  int octave = static_cast<int>(std::bit_cast<uint64_t>(a) >> 52) - 1023 - kFirstOctave;
+  const OctaveDecimals& o = kOctaveDecimals[static_cast<size_t>(octave)];
+  return o.decimals_below - (a >= o.step);
+}
+
+// The paths below marked noinline are the rarer ones that hold local arrays:
+// inlined, they would give every number the stack check that hardened
+// builds put on functions holding one.
+[[gnu::noinline]] char* write_plain(char* out, double a) {
   char* end = std::to_chars(out, out + 40, a, std::chars_format::fixed, plain_decimals(a)).ptr;
   return strip_zeros(out, end);
 }
 
 // d.ddddde+XX from the library, rewritten with at least three exponent digits.
-char* write_exponent(char* out, double a) {
+[[gnu::noinline]] char* write_exponent(char* out, double a) {
   char digits[32];
   char* end =
       std::to_chars(digits, digits + sizeof digits, a, std::chars_format::scientific, 5).ptr;
@@ -54,18 +93,33 @@ char* write_exponent(char* out, double a) {
   return out + (end - exponent);
 }
 
-// Rounds a x 10^shift to the nearest integer when that is certain. Powers of
-// ten up to 10^22 are exact (exact_decimal.h), so the product carries one
-// rounding error of at most half an ulp (below 1e-9 for results under 2e6);
-// a result that close to a half-way point is left to the exact conversion.
+// Rounds p = a x 10^shift (or a / 10^-shift), within 1e-7 of the half-way
+// point above `whole`, from the exact a x 10^shift - half_way: one fused
+// multiply-add gives it with its sign intact. An exact tie goes to the even
+// neighbour, as the library's conversions do. Rare: kept out of line.
+[[gnu::noinline]] uint64_t round_near_half(double a, int shift, double power, uint32_t whole) {
+  double half_way = whole + 0.5;
+  // a / power is compared as a against half_way x power.
+  double beyond = shift >= 0 ? std::fma(a, power, -half_way) : std::fma(-half_way, power, a);
+  return whole + (beyond > 0 || (beyond == 0 && whole % 2 == 1) ? 1 : 0);
+}
+
+// Rounds a x 10^shift to the nearest integer. Powers of ten up to 10^22 are
+// exact (exact_decimal.h), so the product carries one rounding error of at
+// most half an ulp (below 1e-9 for results under 2e6); a result that close
+// to a half-way point is rounded from the exact difference.
 bool round_scaled(double a, int shift, uint64_t& rounded) {
   if (shift > kMaxExactPowerOfTen || shift < -kMaxExactPowerOfTen) return false;
-  double p = shift >= 0 ? a * kExactPowersOfTen[shift] : a / kExactPowersOfTen[-shift];
+  double power = kExactPowersOfTen[shift >= 0 ? shift : -shift];
+  double p = shift >= 0 ? a * power : a / power;
   if (!(p < 2e6)) return false;
   // p is not negative: truncating is floor, without a library call.
   double whole = static_cast<double>(static_cast<uint32_t>(p));
   double fraction = p - whole;
-  if (std::fabs(fraction - 0.5) < 1e-7) return false;
+  if (std::fabs(fraction - 0.5) < 1e-7) {
+    rounded = round_near_half(a, shift, power, static_cast<uint32_t>(whole));
+    return true;
+  }
   rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
   return true;
 }
@@ -116,10 +170,8 @@ char* write_short_scaled_plain(char* out, uint64_t rounded, int decimals) {
   return out + 1 + kept;
 }
 
-// Plain form: the rounded integer with the point put back `decimals` places
-// from its end, trailing zeros after the point left out.
-char* write_scaled_plain(char* out, uint64_t rounded, int decimals) {
-  if (decimals <= 7 && rounded != 0) return write_short_scaled_plain(out, rounded, decimals);
+// write_scaled_plain for more decimals, or a zero.
+[[gnu::noinline]] char* write_long_scaled_plain(char* out, uint64_t rounded, int decimals) {
   while (decimals > 0 && rounded % 10 == 0) {
     rounded /= 10;
     --decimals;
@@ -144,6 +196,13 @@ char* write_scaled_plain(char* out, uint64_t rounded, int decimals) {
   return out + decimals;
 }
 
+// Plain form: the rounded integer with the point put back `decimals` places
+// from its end, trailing zeros after the point left out.
+char* write_scaled_plain(char* out, uint64_t rounded, int decimals) {
+  if (decimals <= 7 && rounded != 0) return write_short_scaled_plain(out, rounded, decimals);
+  return write_long_scaled_plain(out, rounded, decimals);
+}
+
 char* write_plain_fast(char* out, double a) {
   int decimals = plain_decimals(a);
   uint64_t rounded;
@@ -153,7 +212,7 @@ char* write_plain_fast(char* out, double a) {
 
 // Exponent form from six rounded digits d.ddddd and the exponent of the
 // rounded value.
-char* write_exponent_fast(char* out, double a) {
+[[gnu::noinline]] char* write_exponent_fast(char* out, double a) {
   int exponent = static_cast<int>(std::floor(std::log10(a)));
   uint64_t rounded;
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +137,47 @@ TEST(NumberFormat, MatchesReferenceOnShortDecimalsAndBoundaries) {
       ASSERT_EQ(formatted(x), reference(x)) << x;
       ASSERT_EQ(formatted(-x), reference(-x)) << x;
     }
+  }
+}
+
+// The count of decimals in the plain form comes from a table over binary
+// octaves: every power of two and of ten in the plain range, and their
+// neighbours, against the reference.
+TEST(NumberFormat, MatchesReferenceAtEveryOctaveAndDecade) {
+  std::vector<double> edges;
+  for (int e = -18; e <= 20; ++e) edges.push_back(std::ldexp(1.0, e));
+  for (int k = -6; k <= 7; ++k) edges.push_back(std::pow(10.0, k));
+  for (double edge : edges) {
+    double x = edge;
+    for (int step = 0; step < 20; ++step) x = std::nextafter(x, 0.0);
+    for (int step = 0; step < 40; ++step, x = std::nextafter(x, 1e300)) {
+      ASSERT_EQ(formatted(x), reference(x)) << x;
+      ASSERT_EQ(formatted(-x), reference(-x)) << x;
+    }
+    // Values with few digits inside the octave, whose decimals matter most.
+    for (double f : {1.125, 1.25, 1.5, 1.75, 1.9999})
+      ASSERT_EQ(formatted(edge * f), reference(edge * f)) << edge * f;
+  }
+}
+
+// Values whose six-digit rounding lies within a hair of half-way are rounded
+// from the exact difference: decimal ties (never exact in binary), their
+// neighbouring doubles, and exact binary ties, which go to the even digit.
+TEST(NumberFormat, MatchesReferenceNextToHalfWay) {
+  std::mt19937_64 random(2024);
+  std::uniform_int_distribution<int> six_digits(100000, 999999), exponent(-14, 14);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text = std::to_string(six_digits(random)) + "5e" + std::to_string(exponent(random));
+    double x = std::strtod(text.c_str(), nullptr);
+    for (double y : {x, std::nextafter(x, 0.0), std::nextafter(x, 1e300)}) {
+      ASSERT_EQ(formatted(y), reference(y)) << text;
+      ASSERT_EQ(formatted(-y), reference(-y)) << text;
+    }
+  }
+  for (double tie : {123456.5, 123457.5, 1234565.0, 1234575.0, 0.1234565, 2.0000005, 12345.65625,
+                     1.5e6 + 5, 9.5e-6, 0.00001234565}) {
+    for (double y : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)})
+      ASSERT_EQ(formatted(y), reference(y)) << y;
   }
 }
 

@@ -147,14 +147,17 @@ int integer_token(Scanner& s) {
 // path does not apply: for more digits than surely fit in 64 bits (the point
 // counted among them when the fraction is empty), an exponent too long to
 // matter, or a mantissa or power of ten the path cannot take exactly.
+// The automaton has matched the text already, so a run of digits needs no
+// bound: the character after the text ends every run (the longest match
+// would have taken a digit there, and the valid data ends in a NUL).
 bool convert_short_real(const char* p, const char* end, double& value) {
   uint64_t mantissa = 0;
   const char* first = p;
-  for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  for (; static_cast<unsigned>(*p - '0') < 10; ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   int scale = 0;
-  if (p < end && *p == '.') {
+  if (*p == '.') {
     const char* fraction = ++p;
-    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    for (; static_cast<unsigned>(*p - '0') < 10; ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     scale = static_cast<int>(fraction - p);
   }
   if (p - first > 19 + (scale != 0)) return false;
@@ -172,6 +175,18 @@ bool convert_short_real(const char* p, const char* end, double& value) {
   return exact_decimal_to_double(mantissa, scale, value);
 }
 
+// Texts the short path cannot take: the library's exact conversion, and
+// strtod for what it does not read.
+[[gnu::noinline]] double convert_long_real(const char* p, const char* end) {
+  double value = 0;
+  auto [stop, error] = std::from_chars(p, end, value);
+  if (error != std::errc() || stop != end) {
+    std::string text(p, end);
+    value = std::strtod(text.c_str(), nullptr);
+  }
+  return value;
+}
+
 // Exact decimal-to-double conversion; out-of-range texts give what strtod
 // gives (infinity, or a denormal or zero).
 int float_token(Scanner& s) {
@@ -179,13 +194,7 @@ int float_token(Scanner& s) {
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   double value = 0;
-  if (!convert_short_real(p, s.cursor, value)) {
-    auto [end, error] = std::from_chars(p, s.cursor, value);
-    if (error != std::errc() || end != s.cursor) {
-      std::string text(p, static_cast<const char*>(s.cursor));
-      value = std::strtod(text.c_str(), nullptr);
-    }
-  }
+  if (!convert_short_real(p, s.cursor, value)) value = convert_long_real(p, s.cursor);
   s.token_value.real = negative ? -value : value;
   return FLOAT;
 }
@@ -263,13 +272,17 @@ void end_line(Scanner& s) {
   }
 }
 
+// Out of line: rare, and its string copy would make every token's call
+// save registers.
+[[gnu::noinline]] void take_file_name(Scanner& s) {
+  s.current_file_name = s.file_name;
+  s.current_file_name_changes = s.file_name_changes;
+}
+
 // The token just scanned stands on the scanning point's line.
 int at_scanned_position(Scanner& s, int kind) {
   s.current_line = s.line;
-  if (s.current_file_name_changes != s.file_name_changes) {
-    s.current_file_name = s.file_name;
-    s.current_file_name_changes = s.file_name_changes;
-  }
+  if (s.current_file_name_changes != s.file_name_changes) take_file_name(s);
   return kind;
 }
 

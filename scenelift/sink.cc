@@ -82,12 +82,18 @@ void put_bytes_slow(OutputSink& sink, const char* text, size_t length) {
 
 void put_char_slow(OutputSink& sink, char ch) { put_bytes(sink, &ch, 1); }
 
-void put_text(OutputSink& sink, const char* text) { put_bytes(sink, text, std::strlen(text)); }
+namespace {
 
-void put_word(OutputSink& sink, const char* text) {
-  put_text(sink, text);
-  put_char(sink, ' ');
+// Out of line: a local array would give every number the stack check that
+// hardened builds put on functions holding one.
+[[gnu::noinline]] void put_number_slow(OutputSink& sink, double x) {
+  char text[kNumberTextSize + 1];
+  size_t length = format_number(x, text);
+  text[length++] = ' ';
+  put_bytes(sink, text, length);
 }
+
+}  // namespace
 
 void put_number(OutputSink& sink, double x) {
   if (char* place = room_for(sink, kNumberTextSize + 1)) {  // format in place
@@ -96,10 +102,7 @@ void put_number(OutputSink& sink, double x) {
     commit_bytes(sink, length);
     return;
   }
-  char text[kNumberTextSize + 1];
-  size_t length = format_number(x, text);
-  text[length++] = ' ';
-  put_bytes(sink, text, length);
+  put_number_slow(sink, x);
 }
 
 void put_vector(OutputSink& sink, Triple v) {

@@ -67,8 +67,6 @@ inline void put_bytes(OutputSink& sink, const char* text, size_t length) {
   put_bytes_slow(sink, text, length);
 }
 
-void put_text(OutputSink& sink, const char* text);
-void put_word(OutputSink& sink, const char* text);
 void put_number(OutputSink& sink, double x);
 void put_vector(OutputSink& sink, Triple v);
 void put_char_slow(OutputSink& sink, char ch);
@@ -80,6 +78,16 @@ inline void put_char(OutputSink& sink, int ch) {
     return;
   }
   put_char_slow(sink, static_cast<char>(ch));
+}
+
+// Inline: most texts are keywords, whose length the compiler then knows.
+inline void put_text(OutputSink& sink, const char* text) {
+  put_bytes(sink, text, std::strlen(text));
+}
+
+inline void put_word(OutputSink& sink, const char* text) {
+  put_text(sink, text);
+  put_char(sink, ' ');
 }
 
 inline void put_newline(OutputSink& sink) { put_char(sink, '\n'); }

@@ -17,12 +17,27 @@ struct OpenDefinition {
   int32_t grid_counts[3] = {0, 0, 0};
 };
 
+// Triples read but not yet written: no statement holds more than three at
+// once, and each is written when its statement ends.
+constexpr unsigned kTripleRing = 4;
+
 struct Translation {
   OutputSink sink;
+  Triple triples[kTripleRing];
+  unsigned next_triple = 0;
   Scanner scanner;
   std::vector<OpenDefinition> definitions;  // innermost last
   std::FILE* err = nullptr;
 };
+
+// Keeps three numbers for the statement that reads them; they stay valid
+// until kTripleRing further triples have been kept.
+inline const Triple* keep_triple(Translation& t, double x, double y, double z) {
+  Triple* kept = &t.triples[t.next_triple];
+  t.next_triple = (t.next_triple + 1) % kTripleRing;
+  *kept = {x, y, z};
+  return kept;
+}
 
 // The parse engine (grammar.y); returns the exit status: kStatusSuccess when
 // the scene was accepted, kStatusFailure after a syntax error,
