@@ -106,9 +106,11 @@ meshimport_seeds() {
 }
 
 # The first stack frame of a replayed finding that is neither the
-# sanitizers', libFuzzer's, nor the C and C++ runtimes'.
+# sanitizers', libFuzzer's, nor the C and C++ runtimes' (the signal
+# machinery of an abort() that the library calls included).
 first_own_frame() {
   grep -E '^ *#[0-9]+ ' | grep -v -E 'in (operator new|operator delete|malloc|calloc|realloc|free|mem(cpy|move|set|cmp)|str[a-z]*|__interceptor|__asan|__sanitizer|__ubsan|__lsan|fuzzer::|LLVMFuzzer)|libc\.so|libstdc\+\+|libgcc' |
+    grep -v -E 'in (__pthread_kill_implementation|__pthread_kill_internal|pthread_kill|raise|abort) ' |
     head -1
 }
 

@@ -112,8 +112,10 @@ void check_and_number(std::vector<PlacedMesh>& placed, ColourContext& context, C
         }
       }
       const aiFace& face = mesh.mFaces[f];
-      if (face.mNumIndices > 0 && face.mIndices == nullptr)
-        fail(name, "a face without its corners");
+      // The library's own steps (triangulation) stop the process on a face
+      // of no corners at all.
+      if (face.mNumIndices == 0) fail(name, "a face of no corners");
+      if (face.mIndices == nullptr) fail(name, "a face without its corners");
       for (unsigned k = 0; k < face.mNumIndices; ++k)
         if (face.mIndices[k] >= mesh.mNumVertices) fail(name, "a corner index outside its mesh");
       if (face.mNumIndices < 3) {
@@ -300,8 +302,10 @@ void check_meshes(const aiScene& scene, const std::string& name) {
       fail(name, "a mesh without its data");
     for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
       const aiFace& face = mesh->mFaces[f];
-      if (face.mNumIndices > 0 && face.mIndices == nullptr)
-        fail(name, "a face without its corners");
+      // The library's own steps (triangulation) stop the process on a face
+      // of no corners at all.
+      if (face.mNumIndices == 0) fail(name, "a face of no corners");
+      if (face.mIndices == nullptr) fail(name, "a face without its corners");
       for (unsigned k = 0; k < face.mNumIndices; ++k)
         if (face.mIndices[k] >= mesh->mNumVertices) fail(name, "a corner index outside its mesh");
     }
