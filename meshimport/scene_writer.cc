@@ -30,6 +30,22 @@ constexpr std::int32_t kNoColour = -1;
   throw Fatal{"meshimport: " + name + ": " + reason + "\n", kStatusFailure};
 }
 
+// What the library's later steps and the writer cannot use, in one mesh
+// and in one face of it.
+void check_mesh_arrays(const aiMesh& mesh, const std::string& name) {
+  if (mesh.mNumFaces > 0 && (mesh.mFaces == nullptr || mesh.mVertices == nullptr))
+    fail(name, "a mesh without its data");
+}
+
+void check_face(const aiFace& face, unsigned vertex_count, const std::string& name) {
+  // The library's own steps (triangulation) stop the process on a face of
+  // no corners at all.
+  if (face.mNumIndices == 0) fail(name, "a face of no corners");
+  if (face.mIndices == nullptr) fail(name, "a face without its corners");
+  for (unsigned k = 0; k < face.mNumIndices; ++k)
+    if (face.mIndices[k] >= vertex_count) fail(name, "a corner index outside its mesh");
+}
+
 // One placed mesh: how its faces are coloured and which of them are left out.
 struct PlacedMesh {
   const Placement* placement;
@@ -90,8 +106,7 @@ void check_and_number(std::vector<PlacedMesh>& placed, ColourContext& context, C
                       const std::string& name, SceneCounts& counts, Losses& losses) {
   for (PlacedMesh& entry : placed) {
     const aiMesh& mesh = *entry.placement->mesh;
-    if (mesh.mNumFaces > 0 && (mesh.mFaces == nullptr || mesh.mVertices == nullptr))
-      fail(name, "a mesh without its data");
+    check_mesh_arrays(mesh, name);
     const MeshColours& colours = mesh_colours(context, entry.placement->mesh_index);
     entry.colours = &colours;
     if (colours.source == ColourSource::kMaterial)
@@ -112,12 +127,7 @@ void check_and_number(std::vector<PlacedMesh>& placed, ColourContext& context, C
         }
       }
       const aiFace& face = mesh.mFaces[f];
-      // The library's own steps (triangulation) stop the process on a face
-      // of no corners at all.
-      if (face.mNumIndices == 0) fail(name, "a face of no corners");
-      if (face.mIndices == nullptr) fail(name, "a face without its corners");
-      for (unsigned k = 0; k < face.mNumIndices; ++k)
-        if (face.mIndices[k] >= mesh.mNumVertices) fail(name, "a corner index outside its mesh");
+      check_face(face, mesh.mNumVertices, name);
       if (face.mNumIndices < 3) {
         ++losses.lines_and_points;
         continue;
@@ -298,17 +308,9 @@ void check_meshes(const aiScene& scene, const std::string& name) {
   for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
     const aiMesh* mesh = scene.mMeshes[m];
     if (mesh == nullptr) continue;  // named by no node that is written
-    if (mesh->mNumFaces > 0 && (mesh->mFaces == nullptr || mesh->mVertices == nullptr))
-      fail(name, "a mesh without its data");
-    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-      const aiFace& face = mesh->mFaces[f];
-      // The library's own steps (triangulation) stop the process on a face
-      // of no corners at all.
-      if (face.mNumIndices == 0) fail(name, "a face of no corners");
-      if (face.mIndices == nullptr) fail(name, "a face without its corners");
-      for (unsigned k = 0; k < face.mNumIndices; ++k)
-        if (face.mIndices[k] >= mesh->mNumVertices) fail(name, "a corner index outside its mesh");
-    }
+    check_mesh_arrays(*mesh, name);
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f)
+      check_face(mesh->mFaces[f], mesh->mNumVertices, name);
   }
 }
 
