@@ -76,7 +76,8 @@ bool normals_need_triangles(const aiScene& scene, const Options& options) {
 // of them: it refuses polygons of more than 32767 corners. check_meshes has
 // refused before what the steps and the writer could not use.
 const aiScene* process(Assimp::Importer& importer, const aiScene* scene, const Options& options) {
-  if (post_processing(options) != 0) scene = importer.ApplyPostProcessing(post_processing(options));
+  unsigned flags = post_processing(options);
+  if (flags != 0) scene = importer.ApplyPostProcessing(flags);
   if (scene != nullptr && normals_need_triangles(*scene, options))
     scene = importer.ApplyPostProcessing(aiProcess_Triangulate);
   return scene;
