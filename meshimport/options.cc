@@ -12,13 +12,14 @@
 
 namespace meshimport {
 
-const char* const kUsageText =
-    "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] "
-    "[--triangulate] FILE\n";
+// The usage line, which also opens the help text.
+#define MESHIMPORT_USAGE                                                              \
+  "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] " \
+  "[--triangulate] FILE\n"
 
-const char* const kHelpText =
-    "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] "
-    "[--triangulate] FILE\n"
+const char* const kUsageText = MESHIMPORT_USAGE;
+
+const char* const kHelpText = MESHIMPORT_USAGE
     "Writes the meshes of FILE (OBJ, PLY, STL, OFF, glTF, COLLADA, 3DS, FBX and\n"
     "whatever else the Assimp library reads) as older-syntax scene text on\n"
     "standard output: one surface per diffuse colour, one triangle or poly per\n"
