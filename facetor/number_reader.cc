@@ -170,16 +170,10 @@ bool read_short_int(NumberReader& reader, std::int32_t& value) {
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   const char* digits = p;
   std::int32_t magnitude = 0;
-  if (end - p > 8) {
-    // Up to seven digits at once, with a byte after them already buffered.
-    std::uint64_t word = digit_words::load_word(p);
-    int count = digit_words::leading_digits(word);
-    if (count > 0 && count < 8) {
-      value = static_cast<std::int32_t>(digit_words::digits_value(word, count));
-      value = negative ? -value : value;
-      reader.begin = static_cast<std::size_t>(p + count - data);
-      return true;
-    }
+  // Up to seven digits at once, with a byte after them already buffered.
+  if (end - p > 8 && read_digit_word(reader, p, magnitude)) {
+    value = negative ? -magnitude : magnitude;
+    return true;
   }
   while (p < end && is_digit(*p) && p - digits < 9) magnitude = magnitude * 10 + (*p++ - '0');
   if (p == digits || p == end || is_digit(*p)) return false;

@@ -54,21 +54,26 @@ inline std::uint64_t bytes_consumed(const NumberReader& reader) {
 // out_of_range instead of being wrapped.
 ReadResult read_int(NumberReader& reader, std::int32_t& value);
 
+// One to seven digits at p, read as one word, with the 8 bytes from p and a
+// byte after the digits buffered: their value, and the reader moved past
+// them. False, with nothing consumed, for no digit or eight of them.
+inline bool read_digit_word(NumberReader& reader, const char* p, std::int32_t& magnitude) {
+  std::uint64_t word = digit_words::load_word(p);
+  int count = digit_words::leading_digits(word);
+  if (count == 0 || count == 8) return false;
+  magnitude = static_cast<std::int32_t>(digit_words::digits_value(word, count));
+  reader.begin = static_cast<std::size_t>(p + count - reader.buffer.data());
+  return true;
+}
+
 // read_int for the integer of nearly every mesh line, inline: at most one
 // whitespace character before it, no sign, one to seven digits, and more
 // text buffered behind it. Anything else goes to read_int.
 inline ReadResult read_usual_int(NumberReader& reader, std::int32_t& value) {
   if (reader.end - reader.begin > 16) {
-    const char* data = reader.buffer.data();
-    const char* p = data + reader.begin;
+    const char* p = reader.buffer.data() + reader.begin;
     p += *p == ' ' || *p == '\n' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f';
-    std::uint64_t word = digit_words::load_word(p);
-    int count = digit_words::leading_digits(word);
-    if (count > 0 && count < 8) {
-      value = static_cast<std::int32_t>(digit_words::digits_value(word, count));
-      reader.begin = static_cast<std::size_t>(p + count - data);
-      return ReadResult::number;
-    }
+    if (read_digit_word(reader, p, value)) return ReadResult::number;
   }
   return read_int(reader, value);
 }

@@ -94,6 +94,19 @@ TEST(Scanner, LongestMatchThenEarliestRule) {
   for (const Case& c : cases) EXPECT_EQ(scan(c.input).tokens, c.tokens) << c.input;
 }
 
+// Scans `input`, the `texts` apart by white space, and checks every token is
+// the real strtod reads from its text.
+void expect_reals_as_strtod_reads_them(const std::vector<std::string>& texts,
+                                       const std::string& input) {
+  Scan s = scan(input);
+  ASSERT_EQ(s.tokens.size(), texts.size() + 1);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "FLOAT %.17g", std::strtod(texts[i].c_str(), nullptr));
+    ASSERT_EQ(s.tokens[i], expected) << texts[i];
+  }
+}
+
 // Reals convert exactly as the C library's strtod reads them.
 TEST(Scanner, RealsMatchTheCLibrary) {
   std::mt19937_64 random(5);
@@ -111,13 +124,7 @@ TEST(Scanner, RealsMatchTheCLibrary) {
     texts.push_back(text);
     input += text + " ";
   }
-  Scan s = scan(input);
-  ASSERT_EQ(s.tokens.size(), texts.size() + 1);
-  for (size_t i = 0; i < texts.size(); ++i) {
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "FLOAT %.17g", std::strtod(texts[i].c_str(), nullptr));
-    ASSERT_EQ(s.tokens[i], expected) << texts[i];
-  }
+  expect_reals_as_strtod_reads_them(texts, input);
 }
 
 // The usual reals, few digits on either side of the point, with and
@@ -142,13 +149,7 @@ TEST(Scanner, ShortRealsMatchTheCLibrary) {
     texts.push_back(text);
     input += text + (random() % 2 ? " " : "\n");
   }
-  Scan s = scan(input);
-  ASSERT_EQ(s.tokens.size(), texts.size() + 1);
-  for (size_t i = 0; i < texts.size(); ++i) {
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "FLOAT %.17g", std::strtod(texts[i].c_str(), nullptr));
-    ASSERT_EQ(s.tokens[i], expected) << texts[i];
-  }
+  expect_reals_as_strtod_reads_them(texts, input);
 }
 
 // What a line marker gives takes effect on the line after it; here the
