@@ -35,16 +35,20 @@ GdalMessageRoute::GdalMessageRoute(GdalMessages& messages) {
 
 GdalMessageRoute::~GdalMessageRoute() { CPLPopErrorHandler(); }
 
-bool means_cells_lost(std::string_view warning) {
-  std::string lower(warning);
+bool mentions_any(std::string_view message, std::initializer_list<const char*> phrases) {
+  std::string lower(message);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const char* sign : {"premature end", "corrupt", "truncat", "short read", "read error",
-                           "error reading", "failed to read", "cannot read", "unexpected end",
-                           "incomplete", "missing data", "not enough data"}) {
-    if (lower.find(sign) != std::string::npos) return true;
+  for (const char* phrase : phrases) {
+    if (lower.find(phrase) != std::string::npos) return true;
   }
   return false;
+}
+
+bool means_cells_lost(std::string_view warning) {
+  return mentions_any(warning, {"premature end", "corrupt", "truncat", "short read", "read error",
+                                "error reading", "failed to read", "cannot read", "unexpected end",
+                                "incomplete", "missing data", "not enough data"});
 }
 
 void report_damage_as_errors() {

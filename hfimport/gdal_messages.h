@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ struct GdalMessageRoute {
   GdalMessageRoute(const GdalMessageRoute&) = delete;
   GdalMessageRoute& operator=(const GdalMessageRoute&) = delete;
 };
+
+// Whether a message of GDAL's holds any of `phrases` (written in lower
+// case), in whatever case GDAL words it.
+bool mentions_any(std::string_view message, std::initializer_list<const char*> phrases);
 
 // Whether a warning's text says that cells were lost or made up.
 bool means_cells_lost(std::string_view warning);

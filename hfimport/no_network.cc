@@ -10,10 +10,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <new>
-#include <string>
-#include <vector>
 
 #include "options.h"
+#include "run_ending.h"
 
 namespace hfimport {
 
@@ -53,8 +52,7 @@ void install_filter() {
 
 void refuse_internet_sockets_unless_allowed(int argc, char** argv) {
   try {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-    Command command = parse_command_line(args);
+    Command command = parse_command_line(run_ending::arguments_after_name(argc, argv));
     if (command.kind == CommandKind::import && !command.options.allow_network) install_filter();
   } catch (const std::bad_alloc&) {
     // The run itself reports the lack of memory.

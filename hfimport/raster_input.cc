@@ -70,18 +70,13 @@ std::string mebibytes(double bytes) {
 
 // GDAL's own words for memory it could not get.
 bool out_of_memory(const std::string& reason) {
-  std::string lower(reason);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower.find("out of memory") != std::string::npos ||
-         lower.find("cannot allocate") != std::string::npos;
+  return mentions_any(reason, {"out of memory", "cannot allocate"});
 }
 
-std::string block_row_refusal(const RasterSource& source) {
+// "one row of the raster's W x H blocks", as the memory messages name it.
+std::string block_row_words(const RasterSource& source) {
   return "one row of the raster's " + std::to_string(source.block_width) + " x " +
-         std::to_string(source.block_height) + " blocks needs " +
-         mebibytes(static_cast<double>(block_row_bytes(source))) +
-         ", more memory than there is for it";
+         std::to_string(source.block_height) + " blocks";
 }
 
 // The band's type, refused when it is complex: which part is the height is
@@ -136,7 +131,9 @@ std::int32_t choose_grid_size(std::int64_t width, std::int64_t height, std::int3
 void check_memory(const RasterSource& source) {
   std::int64_t budget = memory_budget();
   if (block_row_bytes(source) > budget) {
-    throw RasterFailure{block_row_refusal(source)};
+    throw RasterFailure{block_row_words(source) + " needs " +
+                        mebibytes(static_cast<double>(block_row_bytes(source))) +
+                        ", more memory than there is for it"};
   }
   if (!source.resampled || source.resampling == GRIORA_NearestNeighbour) return;
   double window_rows = std::ceil(static_cast<double>(source.height) / source.grid_size) + 1;
@@ -221,8 +218,7 @@ std::string read_failure(const RasterSource& source) {
   check_read(source);
   std::string reason = gdal_reason(source.name, "GDAL cannot read the raster");
   if (out_of_memory(reason)) {
-    return "not enough memory for one row of the raster's " + std::to_string(source.block_width) +
-           " x " + std::to_string(source.block_height) + " blocks (" +
+    return "not enough memory for " + block_row_words(source) + " (" +
            mebibytes(static_cast<double>(block_row_bytes(source))) + ")" +
            (source.resampled ? " and the window resampled into each output row" : "");
   }

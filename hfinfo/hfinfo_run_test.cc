@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "hfinfo: {F}: truncated: 12 bytes, the 2147483647 x 2147483647 grid needs "
                     "18446744056529682440\n",
                     1}),
-    [](const ::testing::TestParamInfo<SummaryCase>& info) { return std::string(info.param.name); });
+    case_name);
 
 TEST(Hfinfo, FilesThatCannotBeRead) {
   ScratchDirectory scratch;

@@ -45,6 +45,9 @@ inline RunResult run(const std::vector<std::string>& args) {
   return run_capturing([&](std::FILE* out, std::FILE* err) { return run_hfinfo(args, out, err); });
 }
 
+// Names each case of a parameterised test after its `name`.
+inline constexpr auto case_name = [](const auto& info) { return std::string(info.param.name); };
+
 // `text` with every {F} replaced by `file`.
 inline std::string replaced(std::string text, const std::string& file) {
   for (std::size_t at; (at = text.find("{F}")) != std::string::npos;) text.replace(at, 3, file);

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviewCase{"large_grid_reduced_to_1024", 1100, {}, 1024},
                       PreviewCase{"width_reduces", 300, {"--width", "100"}, 100},
                       PreviewCase{"width_enlarges", 9, {"--width=1200"}, 1200}),
-    [](const ::testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.name); });
+    case_name);
 
 // The hill shows as one: a light top at the centre, green lowland in the
 // corners, the slope towards the light (north-west, up and left) brighter
@@ -254,9 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ScaledExportTest,
                          ::testing::Values(ScaledCase{"png_16_bit", "a.png", GDT_UInt16, 65535},
                                            ScaledCase{"pgm_16_bit", "a.pgm", GDT_UInt16, 65535},
                                            ScaledCase{"bmp_8_bit", "a.bmp", GDT_Byte, 255}),
-                         [](const ::testing::TestParamInfo<ScaledCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         case_name);
 
 // A grid of one height, small or far beyond 1, maps to zeros with scale 1.
 TEST(Export, AnEvenGridMapsToZero) {
@@ -370,6 +368,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--export", "{O}.vrt", "{F}"},
                     "hfinfo: {O}.vrt: a VRT would only describe {F}; choose a format that holds "
                     "the heights\n"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    case_name);
 
 }  // namespace
