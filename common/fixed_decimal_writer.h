@@ -11,12 +11,17 @@
 // This runs for every number of the output, so the common path avoids
 // unpredictable branches: random signs and one- or two-digit integer parts
 // are handled by writing unconditionally and advancing by a computed amount.
+// Below 100 (nearly every coordinate), the eight digits of the millionths
+// are made at once as one word (digit_words.h) and stored in two pieces
+// around the point.
 #pragma once
 
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "digit_words.h"
 
 namespace fixed_decimal {
 
@@ -103,14 +108,9 @@ inline std::uint64_t shift_right_rounded(std::uint64_t scaled, int shift) {
   return (scaled + (half - 1) + odd) >> shift;
 }
 
-}  // namespace detail
-
-// Writes value as printf("%f", (double)value) does, except that a text that
-// would read "-0.000000" is written "0.000000" (zero never has a minus sign).
-// Returns one past the last character written; no terminating zero. The
-// kMaxFloatText bytes at out must be writable: bytes past the returned end
-// may be overwritten as scratch.
-inline char* format_float(char* out, float value) {
+// format_float for every value: kept out of line, so that the usual path
+// that is inlined stays small.
+[[gnu::noinline]] inline char* format_float_general(char* out, float value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   bool negative = (bits >> 31) != 0;
@@ -141,9 +141,49 @@ inline char* format_float(char* out, float value) {
   out += negative && millionths != 0;
   std::uint64_t whole = millionths / 1000000;
   auto decimals = static_cast<std::uint32_t>(millionths - whole * 1000000);
-  out = detail::write_unsigned(out, whole);
+  out = write_unsigned(out, whole);
   *out++ = '.';
-  return detail::write_six_decimals(out, decimals);
+  return write_six_decimals(out, decimals);
+}
+
+}  // namespace detail
+
+// Writes value as printf("%f", (double)value) does, except that a text that
+// would read "-0.000000" is written "0.000000" (zero never has a minus sign).
+// Returns one past the last character written; no terminating zero. The
+// kMaxFloatText bytes at out must be writable: bytes past the returned end
+// may be overwritten as scratch.
+//
+// The usual path: magnitudes below 2^7 whose text is below 100. Biased
+// exponents 105 to 133 are the normal values from 2^-22 to below 2^7, which
+// need a right shift of 11 to 39 (shift_right_rounded); every value below
+// them, subnormals and zero included, is below 2^-22 and so rounds to 0.
+inline char* format_float(char* out, float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  auto biased_exponent = static_cast<int>((bits >> 23) & 0xFF);
+  if (biased_exponent > 133) return detail::format_float_general(out, value);
+  std::uint64_t millionths = 0;
+  if (biased_exponent >= 105) {
+    std::uint64_t scaled = ((bits & 0x7FFFFF) | 0x800000u) * std::uint64_t{15625};
+    int shift = 144 - biased_exponent;
+    std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    millionths = (scaled + (half - 1) + ((scaled >> shift) & 1)) >> shift;
+  }
+  if (millionths >= 100000000) return detail::format_float_general(out, value);
+  // The sign is always stored and kept only when wanted (no "-0.000000").
+  *out = '-';
+  out += (bits >> 31) != 0 && millionths != 0;
+  // "dd.dddddd" from the eight digits with leading zeros; a one-digit
+  // integer part drops the first of them. Both stores write a whole word:
+  // the bytes past the end are scratch.
+  std::uint64_t digits = digit_words::eight_digit_text(static_cast<std::uint32_t>(millionths));
+  int two_digits = millionths >= 10000000;
+  digit_words::store_word(out, digits >> (8 * (1 - two_digits)));
+  out += 1 + two_digits;
+  *out = '.';
+  digit_words::store_word(out + 1, digits >> 16);
+  return out + 7;
 }
 
 // Writes value as printf("%lld") does; like format_float, it may use the

@@ -4,6 +4,15 @@
 #include "mesh_conversion.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <sys/mman.h>
+
+// Linux 6.1's synchronous collapse into large pages; older C library
+// headers lack the name.
+#if defined(__linux__) && !defined(MADV_COLLAPSE)
+#define MADV_COLLAPSE 25
+#endif
 
 namespace facetor {
 namespace {
@@ -23,6 +32,25 @@ void read_vectors(InputFile& file, const char* label, std::int32_t count,
   }
 }
 
+// The corners name table entries in no order, so nearly every look-up
+// misses the address translation cache as well when the table lies on small
+// pages. Once a table is complete, the large pages that lie wholly within
+// its entries are asked to be backed by one large page each (the kernel
+// copies them over; pages past the entries are not touched, so no memory
+// is added). Where the kernel cannot, nothing changes.
+void use_large_pages(std::vector<Vec3>& table) {
+#ifdef MADV_COLLAPSE
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  auto begin = reinterpret_cast<std::uintptr_t>(table.data());
+  std::uintptr_t end = begin + table.size() * sizeof(Vec3);
+  std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+  std::uintptr_t last = end & ~(kLargePage - 1);
+  if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_COLLAPSE);
+#else
+  (void)table;
+#endif
+}
+
 void set_polygon_count(MeshConversion& mesh, InputFile& file) {
   mesh.polygon_count = need_int(file, Item{"polygon count"});
   mesh.polygon_count_source = &file;
@@ -36,6 +64,7 @@ void load_geometry_tables(MeshConversion& mesh) {
   set_polygon_count(mesh, file);
   need_int(file, Item{"edge count"});  // not used
   read_vectors(file, "point", vertex_count, mesh.vertices);
+  use_large_pages(mesh.vertices);
 }
 
 void load_normal_table(MeshConversion& mesh) {
@@ -44,6 +73,7 @@ void load_normal_table(MeshConversion& mesh) {
   set_polygon_count(mesh, file);
   need_int(file, Item{"third header value"});  // not used
   read_vectors(file, "normal", normal_count, mesh.normals);
+  use_large_pages(mesh.normals);
 }
 
 void load_colour_tables(MeshConversion& mesh) {
