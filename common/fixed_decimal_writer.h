@@ -154,30 +154,29 @@ inline std::uint64_t shift_right_rounded(std::uint64_t scaled, int shift) {
 // kMaxFloatText bytes at out must be writable: bytes past the returned end
 // may be overwritten as scratch.
 //
-// The usual path: magnitudes below 2^7 whose text is below 100. Biased
-// exponents 105 to 133 are the normal values from 2^-22 to below 2^7, which
-// need a right shift of 11 to 39 (shift_right_rounded); every value below
-// them, subnormals and zero included, is below 2^-22 and so rounds to 0.
+// The usual path: texts below 100. A float times 10^6 has at most 38
+// significant bits, so the product is exact in double precision; adding and
+// taking away 2^52 then rounds it to an integer, ties to even (the rounding
+// of the sum to whole units), as printf rounds. Zero, subnormals and tiny
+// values round to 0 there; larger values, infinities and NaN fail the test
+// and go the general way.
 inline char* format_float(char* out, float value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  auto biased_exponent = static_cast<int>((bits >> 23) & 0xFF);
-  if (biased_exponent > 133) return detail::format_float_general(out, value);
-  std::uint64_t millionths = 0;
-  if (biased_exponent >= 105) {
-    std::uint64_t scaled = ((bits & 0x7FFFFF) | 0x800000u) * std::uint64_t{15625};
-    int shift = 144 - biased_exponent;
-    std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    millionths = (scaled + (half - 1) + ((scaled >> shift) & 1)) >> shift;
-  }
-  if (millionths >= 100000000) return detail::format_float_general(out, value);
+  std::uint32_t magnitude_bits = bits & 0x7FFFFFFF;
+  float magnitude;
+  std::memcpy(&magnitude, &magnitude_bits, sizeof magnitude);
+  double scaled = static_cast<double>(magnitude) * 1e6;
+  double rounded = (scaled + 0x1p52) - 0x1p52;
+  if (!(rounded < 1e8)) return detail::format_float_general(out, value);
+  auto millionths = static_cast<std::uint32_t>(rounded);
   // The sign is always stored and kept only when wanted (no "-0.000000").
   *out = '-';
   out += (bits >> 31) != 0 && millionths != 0;
   // "dd.dddddd" from the eight digits with leading zeros; a one-digit
   // integer part drops the first of them. Both stores write a whole word:
   // the bytes past the end are scratch.
-  std::uint64_t digits = digit_words::eight_digit_text(static_cast<std::uint32_t>(millionths));
+  std::uint64_t digits = digit_words::eight_digit_text(millionths);
   int two_digits = millionths >= 10000000;
   digit_words::store_word(out, digits >> (8 * (1 - two_digits)));
   out += 1 + two_digits;
