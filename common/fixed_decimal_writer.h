@@ -16,6 +16,7 @@
 // around the point.
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,38 @@ constexpr DigitPairs make_digit_pairs() {
 
 // "00" to "99".
 inline constexpr DigitPairs kDigitPairs = make_digit_pairs();
+
+struct DigitFours {
+  char text[40000];
+};
+
+constexpr DigitFours make_digit_fours() {
+  DigitFours fours{};
+  for (int k = 0; k < 10000; ++k) {
+    fours.text[4 * k] = static_cast<char>('0' + k / 1000);
+    fours.text[4 * k + 1] = static_cast<char>('0' + k / 100 % 10);
+    fours.text[4 * k + 2] = static_cast<char>('0' + k / 10 % 10);
+    fours.text[4 * k + 3] = static_cast<char>('0' + k % 10);
+  }
+  return fours;
+}
+
+// "0000" to "9999": the eight digits of a number are two look-ups.
+inline constexpr DigitFours kDigitFours = make_digit_fours();
+
+// The eight characters of value (below 10^8) with leading zeros, the first
+// in the low byte.
+inline std::uint64_t eight_digit_text(std::uint32_t value) {
+  std::uint32_t high = value / 10000;
+  std::uint32_t low = value - high * 10000;
+  std::uint32_t high_text;
+  std::uint32_t low_text;
+  std::memcpy(&high_text, kDigitFours.text + 4 * high, 4);
+  std::memcpy(&low_text, kDigitFours.text + 4 * low, 4);
+  if constexpr (std::endian::native == std::endian::big)
+    return __builtin_bswap64(std::uint64_t{high_text} << 32 | low_text);
+  return high_text | std::uint64_t{low_text} << 32;
+}
 
 inline void put_pair(char* out, std::uint32_t value) {
   std::memcpy(out, kDigitPairs.text + 2 * value, 2);
@@ -176,7 +209,7 @@ inline char* format_float(char* out, float value) {
   // "dd.dddddd" from the eight digits with leading zeros; a one-digit
   // integer part drops the first of them. Both stores write a whole word:
   // the bytes past the end are scratch.
-  std::uint64_t digits = digit_words::eight_digit_text(millionths);
+  std::uint64_t digits = detail::eight_digit_text(millionths);
   int two_digits = millionths >= 10000000;
   digit_words::store_word(out, digits >> (8 * (1 - two_digits)));
   out += 1 + two_digits;
