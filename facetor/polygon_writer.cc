@@ -169,6 +169,68 @@ void write_oldest(MeshConversion& mesh) {
   --ring.size;
 }
 
+// Bytes that must be buffered to read a usual polygon line at once: five
+// numbers of at most eight bytes each, and the word read after the last.
+constexpr std::size_t kUsualLineBytes = 48;
+
+// Reads a usual polygon line of the given file into the slot, all of it or
+// nothing: numbers of the usual form (scan_usual_int) with every index in
+// range. Returns where the line's numbers end, or nullptr.
+const char* scan_usual_line(const NumberReader& reader, std::int32_t corner_count,
+                            std::int32_t table_size, std::int32_t CornerIndices::*index,
+                            PendingPolygon& slot) {
+  if (reader.end - reader.begin < kUsualLineBytes) return nullptr;
+  const char* p = reader.buffer.data() + reader.begin;
+  std::int32_t count = 0;
+  if (!scan_usual_int(p, count) || count != corner_count) return nullptr;
+  for (std::int32_t k = 0; k < corner_count; ++k) {
+    std::int32_t value = 0;
+    if (!scan_usual_int(p, value) || value < 1 || value > table_size) return nullptr;
+    slot.corners[k].*index = value - 1;
+  }
+  return p;
+}
+
+// A usual small polygon read at once from both files into the ring's free
+// slot: what the reads one number at a time give when nothing is wrong.
+// Anything unusual or wrong leaves both files untouched, for the reads one
+// number at a time, which report the first fault in their order.
+bool read_usual_polygon(MeshConversion& mesh, std::int32_t polygon) {
+  PolygonRing& ring = mesh.pending;
+  PendingPolygon& slot = ring.slots[(ring.first + ring.size) % kRingSize];
+  NumberReader& geometry = mesh.geometry.reader;
+  if (geometry.end - geometry.begin < kUsualLineBytes) return false;
+  // The geometry file's count is read first: it decides without normals.
+  const char* peek = geometry.buffer.data() + geometry.begin;
+  std::int32_t corner_count = 0;
+  if (!scan_usual_int(peek, corner_count)) return false;
+  if (mesh.have_normals) corner_count = 3;
+  if (corner_count < 1 || corner_count > kMaxRingCorners) return false;
+  auto vertex_count = static_cast<std::int32_t>(mesh.vertices.size());
+  const char* geometry_end =
+      scan_usual_line(geometry, corner_count, vertex_count, &CornerIndices::vertex, slot);
+  if (geometry_end == nullptr) return false;
+  if (mesh.have_normals) {
+    NumberReader& normals = mesh.normal_file->reader;
+    auto normal_count = static_cast<std::int32_t>(mesh.normals.size());
+    const char* normals_end =
+        scan_usual_line(normals, 3, normal_count, &CornerIndices::normal, slot);
+    if (normals_end == nullptr) return false;
+    normals.begin = static_cast<std::size_t>(normals_end - normals.buffer.data());
+  }
+  geometry.begin = static_cast<std::size_t>(geometry_end - geometry.buffer.data());
+  slot.polygon = polygon;
+  slot.corner_count = corner_count;
+  for (std::int32_t k = 0; k < corner_count; ++k) {
+    if (mesh.have_normals)
+      prefetch_entry(mesh.normals[static_cast<std::size_t>(slot.corners[k].normal)]);
+    prefetch_entry(mesh.vertices[static_cast<std::size_t>(slot.corners[k].vertex)]);
+  }
+  ++ring.size;
+  if (ring.size == kRingSize) write_oldest(mesh);
+  return true;
+}
+
 // Reads a small polygon into the ring's free slot; it counts as held back
 // only once every index has been read. The slot stays the free one even
 // when the ring is emptied while the polygon is being read.
@@ -216,6 +278,7 @@ void write_polygons(MeshConversion& mesh) {
     fail_input(*mesh.polygon_count_source, Item{"polygon count"},
                std::to_string(mesh.polygon_count) + " is negative");
   for (std::int32_t p = 0; p < mesh.polygon_count; ++p) {
+    if (read_usual_polygon(mesh, p)) continue;
     std::int32_t corner_count = read_corner_count(mesh, p);
     if (corner_count > kMaxRingCorners) {
       read_and_write_large(mesh, p, corner_count);
