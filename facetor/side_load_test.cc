@@ -1,5 +1,5 @@
 // Meshes whose normal file is large enough to be loaded on a second thread
-// while the geometry file is read, each converted from files and from the
+// while the geometry and colour files are read, each converted from files and from the
 // same text held in memory (read on one thread): the output, the messages
 // and the status must agree, faults included.
 #include <gtest/gtest.h>
@@ -142,6 +142,18 @@ TEST(SideLoad, FilesAndMemoryGiveTheSameRunIntactAndUnderFaults) {
       {"colour index out of range",
        [](MeshTexts& m) { (*m.ipcol)[m.ipcol->size() - 2] = '4'; }, false},
       {"bad colour count", [](MeshTexts& m) { m.ipcol->insert(0, 1, 'z'); }, false},
+      {"bad normal and bad colour count",
+       [&](MeshTexts& m) {
+         replace_after(m.vnorm, middle, "\n", "\nx");
+         m.ipcol->insert(0, 1, 'z');
+       },
+       false},
+      {"bad point and bad colour count",
+       [&](MeshTexts& m) {
+         replace_after(m.geom, m.geom.size() / 8, "\n", "\ny");
+         m.ipcol->insert(0, 1, 'z');
+       },
+       false},
       {"corner index out of range",
        [](MeshTexts& m) {
          std::size_t last_line = m.geom.rfind('\n', m.geom.size() - 2);
