@@ -81,8 +81,7 @@ std::int32_t load_colour_tables(MeshConversion& mesh) {
     fail_input(file, Item{"polygon count"}, std::to_string(polygon_count) + " is negative");
   read_vectors(file, "colour", colour_count, mesh.colours);
   auto stored = static_cast<std::int32_t>(mesh.colours.size());
-  mesh.polygon_colours.reserve(
-      static_cast<std::size_t>(std::min(polygon_count, kInitialReserve)));
+  mesh.polygon_colours.reserve(static_cast<std::size_t>(std::min(polygon_count, kInitialReserve)));
   for (std::int32_t p = 0; p < polygon_count; ++p)
     mesh.polygon_colours.push_back(
         need_index(file, Item{"polygon", std::int64_t{p} + 1, "colour index"}, stored));

@@ -122,9 +122,9 @@ TEST(FormatFloat, EveryExponentAgreesWithTheCLibrary) {
 // reaches 100 (99.9999995 and up go the general way), and the exponents on
 // either side of 2^-22 and 2^7. Each is checked with its neighbours.
 TEST(FormatFloat, EdgesOfTheUsualPathAgreeWithTheCLibrary) {
-  std::vector<float> edges = {9.9999995f, 10.0f,       99.9999995f, 99.999999f, 100.0f,
-                              0x1p-22f,   0x1p-23f,    0x1p7f,      0x1.fffffep6f,
-                              9.999999f,  99.9999924f, 0.0000005f,  0.0000004f};
+  std::vector<float> edges = {9.9999995f,  10.0f,      99.9999995f, 99.999999f,    100.0f,
+                              0x1p-22f,    0x1p-23f,   0x1p7f,      0x1.fffffep6f, 9.999999f,
+                              99.9999924f, 0.0000005f, 0.0000004f};
   for (int biased = 103; biased <= 135; ++biased) {
     edges.push_back(from_bits(static_cast<std::uint32_t>(biased) << 23));
     edges.push_back(from_bits((static_cast<std::uint32_t>(biased) << 23) | 0x7FFFFF));

@@ -70,9 +70,8 @@ RunResult convert_texts(const std::string& geom, const std::optional<std::string
   MeshFiles files;
   files.geometry = input_from_text(geom);
   if (vnorm) files.normals = input_from_text(*vnorm);
-  return run_capturing([&](std::FILE* out, std::FILE* err) {
-    return convert_mesh(files, reverse_order, out, err);
-  });
+  return run_capturing(
+      [&](std::FILE* out, std::FILE* err) { return convert_mesh(files, reverse_order, out, err); });
 }
 
 Mesh random_mesh(std::mt19937& random, bool with_normals) {

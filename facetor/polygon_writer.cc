@@ -129,7 +129,6 @@ std::int32_t read_corner_count(MeshConversion& mesh, std::int32_t polygon) {
   return corner_count;
 }
 
-
 std::int32_t colour_of(const MeshConversion& mesh, std::int32_t polygon) {
   return mesh.have_colors ? mesh.polygon_colours[static_cast<std::size_t>(polygon)] : 0;
 }

@@ -1,7 +1,7 @@
-// Meshes whose normal file is large enough to be loaded on a second thread
-// while the geometry and colour files are read, each converted from files and from the
-// same text held in memory (read on one thread): the output, the messages
-// and the status must agree, faults included.
+// Meshes whose normal file is large enough to be loaded (with the colour
+// file) on a second thread while the geometry file is read, each converted
+// from files and from the same text held in memory (read on one thread):
+// the output, the messages and the status must agree, faults included.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -126,8 +126,7 @@ TEST(SideLoad, FilesAndMemoryGiveTheSameRunIntactAndUnderFaults) {
       {"intact", [](MeshTexts&) {}, true},
       {"no colour file", [](MeshTexts& m) { m.ipcol.reset(); }, true},
       {"bad normal", [&](MeshTexts& m) { replace_after(m.vnorm, middle, "\n", "\nx"); }, false},
-      {"normal file ends in its table",
-       [&](MeshTexts& m) { m.vnorm.resize(middle); }, false},
+      {"normal file ends in its table", [&](MeshTexts& m) { m.vnorm.resize(middle); }, false},
       {"negative normal count", [](MeshTexts& m) { m.vnorm.insert(0, 1, '-'); }, false},
       {"bad point and bad normal",
        [&](MeshTexts& m) {
@@ -139,8 +138,8 @@ TEST(SideLoad, FilesAndMemoryGiveTheSameRunIntactAndUnderFaults) {
        [](MeshTexts& m) { replace_after(m.vnorm, 0, " 20000 ", " 19000 "); }, true},
       {"fewer polygons in the colour header",
        [](MeshTexts& m) { replace_after(*m.ipcol, 0, " 20000\n", " 19000\n"); }, true},
-      {"colour index out of range",
-       [](MeshTexts& m) { (*m.ipcol)[m.ipcol->size() - 2] = '4'; }, false},
+      {"colour index out of range", [](MeshTexts& m) { (*m.ipcol)[m.ipcol->size() - 2] = '4'; },
+       false},
       {"bad colour count", [](MeshTexts& m) { m.ipcol->insert(0, 1, 'z'); }, false},
       {"bad normal and bad colour count",
        [&](MeshTexts& m) {
@@ -171,8 +170,8 @@ TEST(SideLoad, FilesAndMemoryGiveTheSameRunIntactAndUnderFaults) {
       EXPECT_EQ(expected.status == 0, variant.expect_success) << expected.err;
       EXPECT_EQ(got.status, expected.status);
       EXPECT_EQ(got.err, expected.err);
-      EXPECT_TRUE(got.out == expected.out) << "outputs differ: " << got.out.size() << " against "
-                                           << expected.out.size() << " bytes";
+      EXPECT_TRUE(got.out == expected.out)
+          << "outputs differ: " << got.out.size() << " against " << expected.out.size() << " bytes";
     }
   }
 }
