@@ -12,8 +12,8 @@
 // unpredictable branches: random signs and one- or two-digit integer parts
 // are handled by writing unconditionally and advancing by a computed amount.
 // Below 100 (nearly every coordinate), the eight digits of the millionths
-// are made at once as one word (digit_words.h) and stored in two pieces
-// around the point.
+// are two look-ups in a table of four-digit texts, joined into one word and
+// stored in two pieces around the point (digit_words.h stores the words).
 #pragma once
 
 #include <bit>
