@@ -11,12 +11,18 @@
 // This runs for every number of the output, so the common path avoids
 // unpredictable branches: random signs and one- or two-digit integer parts
 // are handled by writing unconditionally and advancing by a computed amount.
+// Below 100 (nearly every coordinate), the eight digits of the millionths
+// are two look-ups in a table of four-digit texts, joined into one word and
+// stored in two pieces around the point (digit_words.h stores the words).
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "digit_words.h"
 
 namespace fixed_decimal {
 
@@ -45,6 +51,38 @@ constexpr DigitPairs make_digit_pairs() {
 
 // "00" to "99".
 inline constexpr DigitPairs kDigitPairs = make_digit_pairs();
+
+struct DigitFours {
+  char text[40000];
+};
+
+constexpr DigitFours make_digit_fours() {
+  DigitFours fours{};
+  for (int k = 0; k < 10000; ++k) {
+    fours.text[4 * k] = static_cast<char>('0' + k / 1000);
+    fours.text[4 * k + 1] = static_cast<char>('0' + k / 100 % 10);
+    fours.text[4 * k + 2] = static_cast<char>('0' + k / 10 % 10);
+    fours.text[4 * k + 3] = static_cast<char>('0' + k % 10);
+  }
+  return fours;
+}
+
+// "0000" to "9999": the eight digits of a number are two look-ups.
+inline constexpr DigitFours kDigitFours = make_digit_fours();
+
+// The eight characters of value (below 10^8) with leading zeros, the first
+// in the low byte.
+inline std::uint64_t eight_digit_text(std::uint32_t value) {
+  std::uint32_t high = value / 10000;
+  std::uint32_t low = value - high * 10000;
+  std::uint32_t high_text;
+  std::uint32_t low_text;
+  std::memcpy(&high_text, kDigitFours.text + 4 * high, 4);
+  std::memcpy(&low_text, kDigitFours.text + 4 * low, 4);
+  if constexpr (std::endian::native == std::endian::big)
+    return __builtin_bswap64(std::uint64_t{high_text} << 32 | low_text);
+  return high_text | std::uint64_t{low_text} << 32;
+}
 
 inline void put_pair(char* out, std::uint32_t value) {
   std::memcpy(out, kDigitPairs.text + 2 * value, 2);
@@ -103,14 +141,9 @@ inline std::uint64_t shift_right_rounded(std::uint64_t scaled, int shift) {
   return (scaled + (half - 1) + odd) >> shift;
 }
 
-}  // namespace detail
-
-// Writes value as printf("%f", (double)value) does, except that a text that
-// would read "-0.000000" is written "0.000000" (zero never has a minus sign).
-// Returns one past the last character written; no terminating zero. The
-// kMaxFloatText bytes at out must be writable: bytes past the returned end
-// may be overwritten as scratch.
-inline char* format_float(char* out, float value) {
+// format_float for every value: kept out of line, so that the usual path
+// that is inlined stays small.
+[[gnu::noinline]] inline char* format_float_general(char* out, float value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   bool negative = (bits >> 31) != 0;
@@ -141,9 +174,48 @@ inline char* format_float(char* out, float value) {
   out += negative && millionths != 0;
   std::uint64_t whole = millionths / 1000000;
   auto decimals = static_cast<std::uint32_t>(millionths - whole * 1000000);
-  out = detail::write_unsigned(out, whole);
+  out = write_unsigned(out, whole);
   *out++ = '.';
-  return detail::write_six_decimals(out, decimals);
+  return write_six_decimals(out, decimals);
+}
+
+}  // namespace detail
+
+// Writes value as printf("%f", (double)value) does, except that a text that
+// would read "-0.000000" is written "0.000000" (zero never has a minus sign).
+// Returns one past the last character written; no terminating zero. The
+// kMaxFloatText bytes at out must be writable: bytes past the returned end
+// may be overwritten as scratch.
+//
+// The usual path: texts below 100. A float times 10^6 has at most 38
+// significant bits, so the product is exact in double precision; adding and
+// taking away 2^52 then rounds it to an integer, ties to even (the rounding
+// of the sum to whole units), as printf rounds. Zero, subnormals and tiny
+// values round to 0 there; larger values, infinities and NaN fail the test
+// and go the general way.
+inline char* format_float(char* out, float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  std::uint32_t magnitude_bits = bits & 0x7FFFFFFF;
+  float magnitude;
+  std::memcpy(&magnitude, &magnitude_bits, sizeof magnitude);
+  double scaled = static_cast<double>(magnitude) * 1e6;
+  double rounded = (scaled + 0x1p52) - 0x1p52;
+  if (!(rounded < 1e8)) return detail::format_float_general(out, value);
+  auto millionths = static_cast<std::uint32_t>(rounded);
+  // The sign is always stored and kept only when wanted (no "-0.000000").
+  *out = '-';
+  out += (bits >> 31) != 0 && millionths != 0;
+  // "dd.dddddd" from the eight digits with leading zeros; a one-digit
+  // integer part drops the first of them. Both stores write a whole word:
+  // the bytes past the end are scratch.
+  std::uint64_t digits = detail::eight_digit_text(millionths);
+  int two_digits = millionths >= 10000000;
+  digit_words::store_word(out, digits >> (8 * (1 - two_digits)));
+  out += 1 + two_digits;
+  *out = '.';
+  digit_words::store_word(out + 1, digits >> 16);
+  return out + 7;
 }
 
 // Writes value as printf("%lld") does; like format_float, it may use the

@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,21 +64,102 @@ void flush_before_waiting(MeshConversion& mesh, InputFile& file) {
   };
 }
 
+void set_polygon_count(MeshConversion& mesh, const InputFile& file, std::int32_t count) {
+  mesh.polygon_count = count;  // each header in turn: the last one read governs
+  mesh.polygon_count_source = &file;
+}
+
+// The normal and colour files loaded on a second thread while the geometry
+// file is read. Their results, failures included, are taken in the order
+// one thread meets them: nothing of them counts before the geometry file
+// has been read in full.
+struct SideLoad {
+  std::thread thread;
+  int loaded = 0;  // files loaded in full: normals, then colours
+  std::int32_t normal_polygon_count = 0;
+  std::int32_t colour_polygon_count = 0;
+  std::exception_ptr failure;  // what stopped the next file
+  SideLoad() = default;
+  SideLoad(const SideLoad&) = delete;
+  SideLoad& operator=(const SideLoad&) = delete;
+  ~SideLoad() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+// Large regular files only: a thread pays off for large tables, and a file
+// that may make its reader wait is read where the output can be handed on.
+constexpr off_t kSideLoadBytes = 1 << 20;
+
+bool worth_loading_aside(const MeshFiles& files) {
+  auto large_file = [](const std::optional<InputSource>& source, bool required) {
+    if (!source) return !required;
+    struct stat status;
+    return source->fd >= 0 && ::fstat(source->fd, &status) == 0 && S_ISREG(status.st_mode) &&
+           (!required || status.st_size >= kSideLoadBytes);
+  };
+  return large_file(files.normals, true) && large_file(files.colours, false);
+}
+
+void load_aside(MeshConversion& mesh, const MeshFiles& files, SideLoad& side) {
+  try {
+    mesh.normal_file = make_input_file(*files.normals, files.normal_name);
+    side.normal_polygon_count = load_normal_table(mesh);
+    side.loaded = 1;
+    if (files.colours) {
+      mesh.colour_file = make_input_file(*files.colours, files.colour_name);
+      side.colour_polygon_count = load_colour_tables(mesh);
+      side.loaded = 2;
+    }
+  } catch (...) {
+    side.failure = std::current_exception();
+  }
+}
+
+// Starts the side load; false when no thread can be had.
+bool start_side_load(MeshConversion& mesh, const MeshFiles& files, SideLoad& side) {
+  try {
+    side.thread = std::thread([&mesh, &files, &side] { load_aside(mesh, files, side); });
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+void take_side_load(MeshConversion& mesh, const MeshFiles& files, SideLoad& side) {
+  side.thread.join();
+  mesh.have_normals = true;
+  if (side.loaded < 1) std::rethrow_exception(side.failure);
+  flush_before_waiting(mesh, *mesh.normal_file);
+  set_polygon_count(mesh, *mesh.normal_file, side.normal_polygon_count);
+  if (files.colours) {
+    mesh.have_colors = true;
+    if (side.loaded < 2) std::rethrow_exception(side.failure);
+    set_polygon_count(mesh, *mesh.colour_file, side.colour_polygon_count);
+  }
+}
+
 void convert(MeshConversion& mesh, const MeshFiles& files) {
   flush_before_waiting(mesh, mesh.geometry);
-  load_geometry_tables(mesh);
-  if (files.normals) {
-    mesh.normal_file = make_input_file(*files.normals, files.normal_name);
-    mesh.have_normals = true;
-    flush_before_waiting(mesh, *mesh.normal_file);
-    load_normal_table(mesh);
+  SideLoad side;
+  bool aside = worth_loading_aside(files) && start_side_load(mesh, files, side);
+  set_polygon_count(mesh, mesh.geometry, load_geometry_tables(mesh));
+  if (aside) {
+    take_side_load(mesh, files, side);
+  } else {
+    if (files.normals) {
+      mesh.normal_file = make_input_file(*files.normals, files.normal_name);
+      mesh.have_normals = true;
+      flush_before_waiting(mesh, *mesh.normal_file);
+      set_polygon_count(mesh, *mesh.normal_file, load_normal_table(mesh));
+    }
+    if (files.colours) {
+      mesh.colour_file = make_input_file(*files.colours, files.colour_name);
+      mesh.have_colors = true;
+      set_polygon_count(mesh, *mesh.colour_file, load_colour_tables(mesh));
+    }
   }
-  if (files.colours) {
-    mesh.colour_file = make_input_file(*files.colours, files.colour_name);
-    mesh.have_colors = true;
-    load_colour_tables(mesh);
-    write_surfaces(mesh);
-  }
+  if (mesh.have_colors) write_surfaces(mesh);
   write_polygons(mesh);
   flush_output(mesh.output);
 }

@@ -75,10 +75,12 @@ struct MeshConversion {
   std::vector<CornerIndices> corners;  // reused for every large polygon
 };
 
-// Loading (mesh_tables.cc), in this order.
-void load_geometry_tables(MeshConversion& mesh);
-void load_normal_table(MeshConversion& mesh);
-void load_colour_tables(MeshConversion& mesh);
+// Loading (mesh_tables.cc), in this order. Each returns the polygon count
+// of its file's header; each touches only its own file and tables, so the
+// normal and colour files may be loaded on a second thread meanwhile.
+std::int32_t load_geometry_tables(MeshConversion& mesh);
+std::int32_t load_normal_table(MeshConversion& mesh);
+std::int32_t load_colour_tables(MeshConversion& mesh);
 
 // Writing (polygon_writer.cc). A polygon is read in full before any of its
 // text is written, so a run that stops ends after the last whole polygon.

@@ -78,6 +78,21 @@ inline ReadResult read_usual_int(NumberReader& reader, std::int32_t& value) {
   return read_int(reader, value);
 }
 
+// read_usual_int on text at p without moving any reader: at most one
+// whitespace character, then one to seven digits, which must be followed by
+// another character within the 9 bytes from p (the caller makes sure they
+// are buffered). p moves past the number; false when the text there is of
+// another form.
+inline bool scan_usual_int(const char*& p, std::int32_t& value) {
+  p += *p == ' ' || *p == '\n' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f';
+  std::uint64_t word = digit_words::load_word(p);
+  int count = digit_words::leading_digits(word);
+  if (count == 0 || count == 8) return false;
+  value = static_cast<std::int32_t>(digit_words::digits_value(word, count));
+  p += count;
+  return true;
+}
+
 // Like fscanf(file, "%f", &value): the same characters are consumed and the
 // same single-precision value results (decimal, hexadecimal, inf, nan forms).
 ReadResult read_float(NumberReader& reader, float& value);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace fixed_decimal {
 namespace {
@@ -112,6 +113,43 @@ TEST(FormatFloat, EveryExponentAgreesWithTheCLibrary) {
       std::uint32_t sign = k % 2 == 0 ? 0 : 0x80000000u;
       float value = from_bits(sign | exponent << 23 | fraction);
       ASSERT_EQ(ours(value), library(value)) << std::hexfloat << value;
+    }
+  }
+}
+
+// The usual path covers magnitudes below 2^7 whose text is below 100; its
+// edges are where the integer part grows to two digits (10), where the text
+// reaches 100 (99.9999995 and up go the general way), and the exponents on
+// either side of 2^-22 and 2^7. Each is checked with its neighbours.
+TEST(FormatFloat, EdgesOfTheUsualPathAgreeWithTheCLibrary) {
+  std::vector<float> edges = {9.9999995f,  10.0f,      99.9999995f, 99.999999f,    100.0f,
+                              0x1p-22f,    0x1p-23f,   0x1p7f,      0x1.fffffep6f, 9.999999f,
+                              99.9999924f, 0.0000005f, 0.0000004f};
+  for (int biased = 103; biased <= 135; ++biased) {
+    edges.push_back(from_bits(static_cast<std::uint32_t>(biased) << 23));
+    edges.push_back(from_bits((static_cast<std::uint32_t>(biased) << 23) | 0x7FFFFF));
+  }
+  for (float edge : edges) {
+    float value = edge;
+    for (int k = 0; k < 64; ++k) value = std::nextafter(value, 0.0f);
+    for (int k = 0; k < 128; ++k, value = std::nextafter(value, 1e30f)) {
+      ASSERT_EQ(ours(value), library(value)) << std::hexfloat << value;
+      ASSERT_EQ(ours(-value), library(-value)) << std::hexfloat << -value;
+    }
+  }
+}
+
+// Within the usual path's exponents, a dense spread of bit patterns, and
+// the usual path against the general one that it stands in for.
+TEST(FormatFloat, UsualPathAgreesWithTheCLibraryAndTheGeneralPath) {
+  for (std::uint32_t bits = 105u << 23; bits < 134u << 23; bits += 211) {
+    for (std::uint32_t sign : {0u, 0x80000000u}) {
+      float value = from_bits(sign | bits);
+      std::string text = ours(value);
+      ASSERT_EQ(text, library(value)) << std::hexfloat << value;
+      char general[kMaxFloatText + 1];
+      char* end = detail::format_float_general(general, value);
+      ASSERT_EQ(text, std::string(general, end)) << std::hexfloat << value;
     }
   }
 }
