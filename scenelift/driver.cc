@@ -60,9 +60,9 @@ int translate(Translation& t) {
 }  // namespace
 
 void report_parse_error(Translation& t, const char* message) {
-  const Scanner& s = t.scanner;
-  std::fprintf(t.err, "scenelift: %s, line %lld: %s \n", s.current_file_name.c_str(),
-               static_cast<long long>(s.current_line), message);
+  const TokenPosition& at = t.tokens.position;
+  std::fprintf(t.err, "scenelift: %s, line %lld: %s \n", at.file_name.c_str(),
+               static_cast<long long>(at.line), message);
 }
 
 namespace {
@@ -72,7 +72,7 @@ struct CloseInput {
 };
 
 int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
-                     std::FILE* err) {
+                     std::FILE* err, bool second_thread) {
   if (args.size() > 2) {
     write_usage(err, args[0]);
     return kStatusFailure;
@@ -97,7 +97,7 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::F
   auto t = std::make_unique<Translation>();
   t->err = err;
   open_sink(t->sink, out);
-  open_scanner(t->scanner, input, input_name, t->sink);
+  start_pipeline(t->tokens, input, input_name, second_thread);
   return translate(*t);
 }
 
@@ -108,7 +108,13 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::F
 int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
                   std::FILE* err) {
   return run_ending::out_of_memory_ends(err, kOutOfMemory,
-                                        [&] { return run_command_line(args, in, out, err); });
+                                        [&] { return run_command_line(args, in, out, err, true); });
+}
+
+int run_scenelift_on_one_thread(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+                                std::FILE* err) {
+  return run_ending::out_of_memory_ends(
+      err, kOutOfMemory, [&] { return run_command_line(args, in, out, err, false); });
 }
 
 int scenelift_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {

@@ -11,6 +11,11 @@
 int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
                   std::FILE* err);
 
+// The same run with the scanner on the calling thread instead of a second
+// one: the translation, messages and status must not differ.
+int run_scenelift_on_one_thread(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+                                std::FILE* err);
+
 // What main does, with the streams given: the command line as the system
 // hands it over. Returns the exit status.
 int scenelift_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err);

@@ -24,15 +24,12 @@ struct Translation;
 %code {
 #include "actions.h"
 #include "fatal.h"
-#include "scanner.h"
 #include "translation.h"
 
 namespace {
 
 int yylex(SemanticValue* value, Translation* t) {
-  int kind = next_token(t->scanner);
-  *value = t->scanner.token_value;
-  return kind;
+  return take_token(t->tokens, t->sink, *value);
 }
 
 // Syntax errors go to yyreport_syntax_error, so the engine calls this only
@@ -286,13 +283,13 @@ color_b   : number_b number_b number_b { $$.vector = keep_triple(*t, $1.real, $2
 vector_c  : number_a number_a number_a ;
 vector_d  : number_b number_b number_b { $$.vector = keep_triple(*t, $1.real, $2.real, $3.real); } ;
 number_a
-  : FLOAT   { put_number(OUT, $1.real); }
+  : FLOAT   { put_scanned_number(OUT, *$1.number); }
   | INTEGER { put_number(OUT, $1.integer); }
   ;
 integer_a : INTEGER { put_number(OUT, $1.integer); } ;
 integer_b : INTEGER ;
 number_b
-  : FLOAT
+  : FLOAT   { $$.real = $1.number->real; }
   | INTEGER { $$.real = $1.integer; }
   ;
 name_a    : NAME { put_word(OUT, $1.text); } ;

@@ -210,6 +210,8 @@ char* write_plain_fast(char* out, double a) {
   return write_scaled_plain(out, rounded, decimals);
 }
 
+char* write_exponent_digits(char* out, uint64_t rounded, int exponent);
+
 // Exponent form from six rounded digits d.ddddd and the exponent of the
 // rounded value.
 [[gnu::noinline]] char* write_exponent_fast(char* out, double a) {
@@ -225,11 +227,17 @@ char* write_plain_fast(char* out, double a) {
       break;
   }
   if (rounded < 100000 || rounded > 1000000) return nullptr;
-  if (rounded == 1000000) {  // rounding carried into a new digit
+  return write_exponent_digits(out, rounded, exponent);
+}
+
+// Exponent form from the six digits d.ddddd of `rounded` (or 1000000, when
+// rounding carried into a new digit) and the exponent of the unrounded value.
+char* write_exponent_digits(char* out, uint64_t rounded, int exponent) {
+  if (rounded == 1000000) {
     rounded = 100000;
     ++exponent;
   }
-  char digits[8];
+  char digits[8] = {};
   std::to_chars(digits, digits + sizeof digits, rounded);
   char* mantissa_end = digits + 6;
   while (mantissa_end > digits + 1 && mantissa_end[-1] == '0') --mantissa_end;
@@ -247,7 +255,58 @@ char* write_plain_fast(char* out, double a) {
   return std::to_chars(out, out + 8, magnitude).ptr;
 }
 
+constexpr uint64_t kPowersOfTen[16] = {1,
+                                       10,
+                                       100,
+                                       1000,
+                                       10000,
+                                       100000,
+                                       1000000,
+                                       10000000,
+                                       100000000,
+                                       1000000000,
+                                       10000000000,
+                                       100000000000,
+                                       1000000000000,
+                                       10000000000000,
+                                       100000000000000,
+                                       1000000000000000};
+
 }  // namespace
+
+size_t format_decimal(uint64_t mantissa, int exponent, bool negative, char* text) {
+  if (mantissa == 0) {
+    *text = '0';
+    return 1;
+  }
+  if (mantissa >= kPowersOfTen[15] || exponent < -kMaxExactPowerOfTen ||
+      exponent > kMaxExactPowerOfTen)
+    return 0;
+  // Digits of the mantissa: a first guess from its bit count, then one compare.
+  int guess = (std::bit_width(mantissa) * 1233) >> 12;
+  int digits = guess + 1 - (mantissa < kPowersOfTen[guess]);
+  // Six significant digits, rounded half-way cases aside.
+  uint64_t rounded;
+  if (digits <= 6) {
+    rounded = mantissa * kPowersOfTen[6 - digits];
+  } else {
+    uint64_t unit = kPowersOfTen[digits - 6];
+    rounded = mantissa / unit;
+    uint64_t rest = mantissa - rounded * unit;
+    if (rest == unit / 2) return 0;
+    rounded += rest > unit / 2;
+  }
+  int leading = digits - 1 + exponent;  // the value lies in [10^leading, 10^(leading+1))
+  char* out = text;
+  *out = '-';
+  out += negative;
+  if (leading >= -5 && leading <= 5) {
+    out = write_scaled_plain(out, rounded, 5 - leading);
+  } else {
+    out = write_exponent_digits(out, rounded, leading);
+  }
+  return static_cast<size_t>(out - text);
+}
 
 size_t format_number(double x, char* text) {
   char* out = text;

@@ -114,6 +114,12 @@ void put_vector(OutputSink& sink, Triple v) {
 // The area is not cleared: deeply nested definitions then cost only the
 // memory their text takes.
 void begin_capture(OutputSink& sink) {
+  if (sink.spare.bytes) {
+    sink.spare.length = 0;
+    sink.captures.push_back(std::move(sink.spare));
+    sink.spare = CaptureBuffer{};
+    return;
+  }
   CaptureBuffer c;
   try {
     c.bytes = std::make_unique_for_overwrite<char[]>(kFirstCapacity);
@@ -123,6 +129,10 @@ void begin_capture(OutputSink& sink) {
   }
   c.capacity = kFirstCapacity;
   sink.captures.push_back(std::move(c));
+}
+
+void release_capture(OutputSink& sink, CaptureBuffer&& c) {
+  if (c.capacity == kFirstCapacity && !sink.spare.bytes) sink.spare = std::move(c);
 }
 
 CaptureBuffer end_capture(OutputSink& sink) {

@@ -27,6 +27,10 @@ struct OutputSink {
   std::vector<char> block;  // standard output is written in blocks of this size
   size_t used = 0;
   std::vector<CaptureBuffer> captures;  // innermost last
+  // A closed capture's area of the first size, for the next one to open:
+  // taking it from the allocator and giving it back at every definition
+  // costs a system call each way.
+  CaptureBuffer spare;
   size_t capture_limit = kCaptureLimit;
   bool write_failed = false;  // standard output refused a write
 };
@@ -68,6 +72,7 @@ inline void put_bytes(OutputSink& sink, const char* text, size_t length) {
 }
 
 void put_number(OutputSink& sink, double x);
+
 void put_vector(OutputSink& sink, Triple v);
 void put_char_slow(OutputSink& sink, char ch);
 
@@ -92,8 +97,23 @@ inline void put_word(OutputSink& sink, const char* text) {
 
 inline void put_newline(OutputSink& sink) { put_char(sink, '\n'); }
 
+// A number with its text made already: the text is copied whole (its
+// array fits where room_for says) and the blank put after its length.
+inline void put_scanned_number(OutputSink& sink, const ScannedNumber& n) {
+  if (char* place = room_for(sink, sizeof n.text + 1)) {
+    std::memcpy(place, n.text, sizeof n.text);
+    place[n.length] = ' ';
+    commit_bytes(sink, n.length + 1u);
+    return;
+  }
+  put_bytes_slow(sink, n.text, n.length);
+  put_char(sink, ' ');
+}
+
 // Opens a capture on top of the others; later text goes into it.
 void begin_capture(OutputSink& sink);
 // Closes the innermost capture and hands over its text; later text goes to
 // the capture below, or to standard output.
 CaptureBuffer end_capture(OutputSink& sink);
+// Gives back a capture's area once its text has been used.
+void release_capture(OutputSink& sink, CaptureBuffer&& c);

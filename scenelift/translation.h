@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "scanner.h"
 #include "sink.h"
+#include "token_pipeline.h"
 
 // A definition between "define" and "defend"; its text is the sink's
 // innermost capture.
@@ -25,7 +25,7 @@ struct Translation {
   OutputSink sink;
   Triple triples[kTripleRing];
   unsigned next_triple = 0;
-  Scanner scanner;
+  TokenPipeline tokens;                     // the scanner, a thread ahead of the engine
   std::vector<OpenDefinition> definitions;  // innermost last
   std::FILE* err = nullptr;
 };
