@@ -358,10 +358,121 @@ static int yyreport_syntax_error(const yypcontext_t*, Translation* t) {
   return 0;
 }
 
-int parse_scene(Translation& t) {
-  switch (yyparse(&t)) {
+/* The engine the translator runs. It takes the same steps as yyparse above,
+   in the same order (which rules reduce before a lookahead is read decides
+   where copied comments land), from the same tables and with the same
+   actions (grammar_actions.inc is the action switch of yyparse, copied out
+   at build time), but with the tables unpacked so that each step is one
+   look-up: bison's packed tables take several compares a step. */
+namespace {
+
+constexpr int16_t kSyntaxError = INT16_MIN;
+constexpr int16_t kNeedsLookahead = INT16_MAX;
+
+struct Steps {
+  // Per state: the rule to reduce by without a lookahead (as -rule), a
+  // syntax error, or kNeedsLookahead.
+  int16_t without_lookahead[YYNSTATES];
+  // Per state and lookahead symbol: the state to shift to (> 0), the rule
+  // to reduce by (-rule), or kSyntaxError.
+  int16_t with_lookahead[YYNSTATES][YYNTOKENS];
+  // Per state and left-hand side: the state after the reduction.
+  int16_t after_reduction[YYNSTATES][YYNNTS];
+};
+
+int16_t by_default(int state) { return yydefact[state] ? -yydefact[state] : kSyntaxError; }
+
+Steps unpack_steps() {
+  Steps s{};
+  for (int state = 0; state < YYNSTATES; ++state) {
+    int base = yypact[state];
+    s.without_lookahead[state] = yypact_value_is_default(base) ? by_default(state) : kNeedsLookahead;
+    for (int symbol = 0; symbol < YYNTOKENS; ++symbol) {
+      int at = base + symbol;
+      int16_t step = by_default(state);
+      if (0 <= at && at <= YYLAST && yycheck[at] == symbol) {
+        int entry = yytable[at];
+        step = entry > 0 ? entry : yytable_value_is_error(entry) ? kSyntaxError : entry;
+      }
+      s.with_lookahead[state][symbol] = step;
+    }
+    for (int lhs = 0; lhs < YYNNTS; ++lhs) {
+      int at = yypgoto[lhs] + state;
+      s.after_reduction[state][lhs] =
+          0 <= at && at <= YYLAST && yycheck[at] == state ? yytable[at] : yydefgoto[lhs];
+    }
+  }
+  return s;
+}
+
+int run_engine(Translation* t) {
+  static const Steps steps = unpack_steps();
+  yy_state_t states[YYMAXDEPTH];
+  SemanticValue values[YYMAXDEPTH];
+  yy_state_t* yyssp = states;
+  SemanticValue* yyvsp = values;
+  int state = 0;
+  int lookahead = YYEMPTY;
+  int symbol = 0;
+  SemanticValue lookahead_value{};
+  for (;;) {
+    *yyssp = static_cast<yy_state_t>(state);
+    if (states + YYMAXDEPTH - 1 <= yyssp) {
+      yyerror(t, "memory exhausted");
+      return 2;
+    }
+    if (state == YYFINAL) return 0;
+    int step = steps.without_lookahead[state];
+    if (step == kNeedsLookahead) {
+      if (lookahead == YYEMPTY) {
+        lookahead = yylex(&lookahead_value, t);
+        if (lookahead <= YYEOF) {
+          lookahead = YYEOF;
+          symbol = YYSYMBOL_YYEOF;
+        } else if (lookahead == YYerror) {
+          return 1;  // the grammar has no error rules: yyparse gives up too
+        } else {
+          symbol = YYTRANSLATE(lookahead);
+        }
+      }
+      step = steps.with_lookahead[state][symbol];
+    }
+    if (step > 0) {  // shift
+      *++yyvsp = lookahead_value;
+      lookahead = YYEMPTY;
+      state = step;
+      ++yyssp;
+      continue;
+    }
+    if (step == kSyntaxError) {
+      yyreport_syntax_error(nullptr, t);
+      return 1;
+    }
+    int yyn = -step;
+    int length = yyr2[yyn];
+    SemanticValue yyval = yyvsp[1 - length];
+    switch (yyn) {
+#include "grammar_actions.inc"
+      default: break;
+    }
+    yyvsp -= length;
+    yyssp -= length;
+    *++yyvsp = yyval;
+    state = steps.after_reduction[*yyssp][yyr1[yyn] - YYNTOKENS];
+    ++yyssp;
+  }
+}
+
+int status_of(int parse_result) {
+  switch (parse_result) {
     case 0: return kStatusSuccess;
     case 2: return kStatusNotOpenedOrTooDeep;  // the stacks were full
     default: return kStatusFailure;            // a syntax error
   }
 }
+
+}  // namespace
+
+int parse_scene(Translation& t) { return status_of(run_engine(&t)); }
+
+int parse_scene_with_bison_loop(Translation& t) { return status_of(yyparse(&t)); }

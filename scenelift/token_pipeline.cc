@@ -201,7 +201,9 @@ int take_token_slowly(TokenPipeline& p, OutputSink& sink, SemanticValue& value) 
   write_copied(p, sink, token.copied_end);
   if (&token == p.name_change) {
     p.position.file_name = b.file_names[p.next_name++].second;
-    p.name_change = p.next_name == b.file_names.size() ? nullptr : b.tokens.get() + b.file_names[p.next_name].first;
+    p.name_change = p.next_name == b.file_names.size()
+                        ? nullptr
+                        : b.tokens.get() + b.file_names[p.next_name].first;
   }
   if (token.kind == 0) {
     // The end of input keeps the position of the last token.

@@ -31,7 +31,7 @@ struct ScannedToken {
   // FLOAT: points into `numbers`; NAME: where its text starts in `names`;
   // HASHLINE: its index in `lines`.
   SemanticValue value;
-  int64_t line;         // the line messages name for this token
+  int64_t line;  // the line messages name for this token
 };
 
 struct alignas(64) TokenBatch {
@@ -70,9 +70,9 @@ struct TokenPipeline {
   std::condition_variable changed;
   std::vector<TokenBatch*> full;  // oldest first
   std::vector<TokenBatch*> empty;
-  bool stopping = false;  // the engine wants no more tokens
+  bool stopping = false;        // the engine wants no more tokens
   bool scanner_sleeps = false;  // until kBatchesToWakeFor batches are empty
-  int wake_fds[2] = {-1, -1};  // a byte in it stops a wait for input
+  int wake_fds[2] = {-1, -1};   // a byte in it stops a wait for input
 
   // The scanning thread's own.
   alignas(64) Scanner scanner;
@@ -80,10 +80,10 @@ struct TokenPipeline {
 
   // The engine's own.
   alignas(64) const ScannedToken* next = nullptr;  // next token of `reading`
-  const ScannedToken* end = nullptr;              // end of `reading`'s tokens
-  const ScannedToken* name_change = nullptr;      // where the file name changes next
-  size_t copied_done = 0;  // of `reading`'s copied text, written so far
-  size_t next_name = 0;    // next file-name change of `reading`
+  const ScannedToken* end = nullptr;               // end of `reading`'s tokens
+  const ScannedToken* name_change = nullptr;       // where the file name changes next
+  size_t copied_done = 0;                          // of `reading`'s copied text, written so far
+  size_t next_name = 0;                            // next file-name change of `reading`
   TokenBatch* reading = nullptr;
   // The batch read before `reading`: held back, because a FLOAT's value
   // points into its batch and the engine may look one token ahead before

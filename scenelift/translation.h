@@ -43,6 +43,9 @@ inline const Triple* keep_triple(Translation& t, double x, double y, double z) {
 // the scene was accepted, kStatusFailure after a syntax error,
 // kStatusNotOpenedOrTooDeep when its stacks were full.
 int parse_scene(Translation& t);
+// The same parse by bison's own loop, which the engine must match step for
+// step (tests compare the two).
+int parse_scene_with_bison_loop(Translation& t);
 
 // "scenelift: FILE, line N: MESSAGE \n" on the error stream (driver.cc).
 void report_parse_error(Translation& t, const char* message);
