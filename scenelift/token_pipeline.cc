@@ -1,6 +1,7 @@
 #include "token_pipeline.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -145,9 +146,12 @@ int take_token_directly(TokenPipeline& p, OutputSink& sink, SemanticValue& value
   Scanner& s = p.scanner;
   p.direct_sink = &sink;
   int kind = next_token(s);
-  hand_off_directly(&p, false);
+  if (!p.filling->copied.empty()) hand_off_directly(&p, false);
   p.position.line = s.current_line;
-  if (p.position.file_name != s.current_file_name) p.position.file_name = s.current_file_name;
+  if (p.direct_name_changes != s.current_file_name_changes) {
+    p.direct_name_changes = s.current_file_name_changes;
+    p.position.file_name = s.current_file_name;
+  }
   value = s.token_value;
   if (kind == FLOAT) {
     ScannedNumber& n = p.direct_numbers[p.next_direct_number++ % 2];
@@ -157,7 +161,14 @@ int take_token_directly(TokenPipeline& p, OutputSink& sink, SemanticValue& value
   return kind;
 }
 
+// A second thread pays only where a second processor can run it.
+bool processors_to_spare() {
+  cpu_set_t allowed;
+  return ::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) > 1;
+}
+
 bool start_thread(TokenPipeline& p) {
+  if (!processors_to_spare()) return false;
   if (p.scanner.input.may_wait) {
     if (::pipe2(p.wake_fds, O_CLOEXEC) != 0) return false;
     p.scanner.to.wake_fd = p.wake_fds[0];

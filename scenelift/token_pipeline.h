@@ -52,7 +52,7 @@ struct alignas(64) TokenBatch {
 // Batches circulate between the threads; a full set bounds the read-ahead.
 // A scanner that finds none empty sleeps until half of them are: waking a
 // thread on the other core costs more than scanning a batch.
-constexpr size_t kBatchTokens = 4096;
+constexpr size_t kBatchTokens = 2048;
 constexpr size_t kBatchCount = 8;
 constexpr size_t kBatchesToWakeFor = kBatchCount / 2;
 
@@ -98,6 +98,7 @@ struct TokenPipeline {
   OutputSink* direct_sink = nullptr;  // without a second thread: where copied text goes
   ScannedNumber direct_numbers[2];    // without a second thread: the last two FLOATs
   unsigned next_direct_number = 0;
+  unsigned direct_name_changes = 0;  // without a second thread: the scanner's count seen
 
   alignas(64) TokenBatch batches[kBatchCount];
   std::thread thread;  // not joinable without a second thread
@@ -105,8 +106,9 @@ struct TokenPipeline {
   ~TokenPipeline();
 };
 
-// Starts scanning `in` on the second thread, or, without `second_thread` or
-// when no thread can be had, prepares the engine to scan for itself. `name`
+// Starts scanning `in` on the second thread, or, without `second_thread`,
+// on a single processor, or when no thread can be had, prepares the engine
+// to scan for itself. `name`
 // is what messages call the input before any line marker.
 void start_pipeline(TokenPipeline& p, std::FILE* in, const std::string& name,
                     bool second_thread = true);
