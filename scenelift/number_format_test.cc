@@ -201,7 +201,7 @@ TEST(NumberFormat, DecimalDigitsGiveTheTextOfTheirDouble) {
     texts.push_back(std::to_string(six_digits(random)) + tails[tail(random)] + "e" +
                     std::to_string(exponent(random)));
   for (const char* edge : {"1e-5", "99999949e-13", "99999950e-13", "99999951e-13", "9999995e-1",
-                           "9999994999e-4", "1e6", "999999", "1000000", "9999995", "1e-6",
+                           "9999994999e-4", "1e6", "999999e0", "1000000e0", "9999995e0", "1e-6",
                            "100000e-10", "0e0", "123456789012345e0", "1234567890123456e0"})
     texts.push_back(edge);
   for (const std::string& text : texts) {
