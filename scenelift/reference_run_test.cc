@@ -166,6 +166,20 @@ TEST(ReferenceRun, FailuresAnywhereEndAlike) {
   }
 }
 
+// Tabs and comments long enough to be handed on in several pieces, between
+// the numbers of one statement.
+TEST(ReferenceRun, LongCopiedTextEndsAlike) {
+  const std::string tabs(300000, '\t');
+  const std::string comment = "/*" + std::string(300000, '*') + "*/";
+  for (const std::string& scene :
+       {"sphere s 1 0" + tabs + "0 0\n", "sphere s 1 " + comment + " 0 0 0\n"}) {
+    Runs runs = run_both(scene);
+    EXPECT_EQ(runs.translator.status, 0);
+    EXPECT_GT(runs.translator.out.size(), 300000u);
+    expect_same(runs, scene.substr(0, 12));
+  }
+}
+
 TEST(ReferenceRun, StackOverflowEndsAlike) {
   std::string nested;
   for (int i = 0; i < 5000; ++i) nested += i % 7 ? "define d\n" : "define d sphere s 1 0 0 0\n";

@@ -261,6 +261,13 @@ void copy_comment(Scanner& s) {
   s.to.copied->push_back('\n');
 }
 
+// Tabs are copied too; a run of them as long as a long comment is handed on
+// in pieces as well.
+void copy_tab(Scanner& s) {
+  s.to.copied->push_back('\t');
+  if (s.to.copied->size() > kCopiedHandOff) hand_off(s, false);
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A line marker: an integer, then optionally a file name in double quotes.
@@ -373,7 +380,7 @@ int scan_token(Scanner& s) {
       exponent = [Ee] sign? digits;
       name     = [A-Za-z/] [A-Za-z0-9_./-]*;
 
-      "\t"          { s.to.copied->push_back('\t'); continue; }
+      "\t"          { copy_tab(s); continue; }
       "\n"          { end_line(s); continue; }
       " "           { continue; }
       "#"           { return hash_token(s); }
