@@ -274,14 +274,14 @@ constexpr uint64_t kPowersOfTen[16] = {1,
 
 }  // namespace
 
-size_t format_decimal(uint64_t mantissa, int exponent, bool negative, char* text) {
+bool round_decimal(uint64_t mantissa, int exponent, SixDigits& six) {
   if (mantissa == 0) {
-    *text = '0';
-    return 1;
+    six = {0, 0};
+    return true;
   }
   if (mantissa >= kPowersOfTen[15] || exponent < -kMaxExactPowerOfTen ||
       exponent > kMaxExactPowerOfTen)
-    return 0;
+    return false;
   // Digits of the mantissa: a first guess from its bit count, then one compare.
   int guess = (std::bit_width(mantissa) * 1233) >> 12;
   int digits = guess + 1 - (mantissa < kPowersOfTen[guess]);
@@ -293,19 +293,32 @@ size_t format_decimal(uint64_t mantissa, int exponent, bool negative, char* text
     uint64_t unit = kPowersOfTen[digits - 6];
     rounded = mantissa / unit;
     uint64_t rest = mantissa - rounded * unit;
-    if (rest == unit / 2) return 0;
+    if (rest == unit / 2) return false;
     rounded += rest > unit / 2;
   }
-  int leading = digits - 1 + exponent;  // the value lies in [10^leading, 10^(leading+1))
+  six = {static_cast<uint32_t>(rounded), digits - 1 + exponent};
+  return true;
+}
+
+size_t write_six_digits(SixDigits six, bool negative, char* text) {
+  if (six.rounded == 0) {
+    *text = '0';
+    return 1;
+  }
   char* out = text;
   *out = '-';
   out += negative;
-  if (leading >= -5 && leading <= 5) {
-    out = write_scaled_plain(out, rounded, 5 - leading);
+  if (six.leading >= -5 && six.leading <= 5) {
+    out = write_scaled_plain(out, six.rounded, 5 - six.leading);
   } else {
-    out = write_exponent_digits(out, rounded, leading);
+    out = write_exponent_digits(out, six.rounded, six.leading);
   }
   return static_cast<size_t>(out - text);
+}
+
+size_t format_decimal(uint64_t mantissa, int exponent, bool negative, char* text) {
+  SixDigits six;
+  return round_decimal(mantissa, exponent, six) ? write_six_digits(six, negative, text) : 0;
 }
 
 size_t format_number(double x, char* text) {

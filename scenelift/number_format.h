@@ -20,3 +20,16 @@ size_t format_number(double x, char* text);
 // its double on the other side), a value exactly half-way between two
 // six-digit ones (the double decides), or an exponent beyond +-22.
 size_t format_decimal(uint64_t mantissa, int exponent, bool negative, char* text);
+
+// format_decimal in its two halves, so that they can be done apart. The
+// value's six significant digits: `rounded` from 100000 to 1000000 (when
+// rounding carried into a new digit), or 0 for zero, and `leading`, the
+// decimal exponent of the unrounded value's first digit.
+struct SixDigits {
+  uint32_t rounded;
+  int leading;
+};
+// False where format_decimal gives 0.
+bool round_decimal(uint64_t mantissa, int exponent, SixDigits& six);
+// The text; `text` must hold kNumberTextSize bytes.
+size_t write_six_digits(SixDigits six, bool negative, char* text);

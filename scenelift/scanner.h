@@ -60,9 +60,7 @@ struct Scanner {
   bool input_ended = false;  // a read returned no data, or a byte 26 ended the text
   char before_area = '\n';  // input character just before area[0]; the first token is at line start
   SemanticValue token_value{};
-  // FLOAT: its text in the current syntax (number_format.h).
-  char number_text[kNumberTextSize];
-  size_t number_length = 0;
+  ScannedNumber number{};  // FLOAT: its value and what its text is made from
   // NAME and HASHLINE texts. A text stays valid until kTextRing further
   // valued texts have been scanned; no action keeps one longer than that.
   std::string texts[kTextRing];
@@ -90,6 +88,6 @@ struct Scanner {
 void open_scanner(Scanner& s, std::FILE* in, const std::string& name, const ScannerOwner& to);
 
 // The kind of the next token (0 at end of input); sets token_value for
-// FLOAT (and number_text), INTEGER, NAME and HASHLINE, and current_file_name and current_line
+// FLOAT (and number), INTEGER, NAME and HASHLINE, and current_file_name and current_line
 // for every token but the end of input.
 int next_token(Scanner& s);

@@ -205,6 +205,15 @@ bool read_short_real(const char* p, const char* end, uint64_t& mantissa, int& sc
   return value;
 }
 
+// The whole text of a real whose digits cannot tell it. Out of line: rare,
+// and its local array would give every real the stack check.
+[[gnu::noinline]] void text_of_real(ScannedNumber& n) {
+  char text[kNumberTextSize];
+  size_t length = format_number(n.real, text);
+  std::memcpy(n.text, text, std::min(length, sizeof n.text));
+  n.length = static_cast<uint8_t>(length);
+}
+
 // Exact decimal-to-double conversion; out-of-range texts give what strtod
 // gives (infinity, or a denormal or zero). The shared exact path
 // (exact_decimal.h) takes the usual real; its text in the current syntax is
@@ -216,15 +225,25 @@ int float_token(Scanner& s) {
   double value = 0;
   uint64_t mantissa;
   int scale;
-  s.number_length = 0;
+  SixDigits six;
+  bool from_digits = false;
   if (read_short_real(p, s.cursor, mantissa, scale) &&
       exact_decimal_to_double(mantissa, scale, value)) {
-    s.number_length = format_decimal(mantissa, scale, negative, s.number_text);
+    from_digits = round_decimal(mantissa, scale, six);
   } else {
     value = convert_long_real(p, s.cursor);
   }
   s.token_value.real = negative ? -value : value;
-  if (s.number_length == 0) s.number_length = format_number(s.token_value.real, s.number_text);
+  ScannedNumber& n = s.number;
+  n.real = s.token_value.real;
+  n.negative = negative;
+  n.length = 0;
+  if (from_digits) {
+    n.rounded = six.rounded;
+    n.leading = static_cast<int8_t>(six.leading);
+  } else {
+    text_of_real(n);
+  }
   return FLOAT;
 }
 

@@ -8,12 +8,17 @@ struct Triple {
   double x, y, z;
 };
 
-// A real as the scanner read it: its value, and its text in the current
-// syntax (at most 13 characters: number_format.h), made while scanning.
+// A real as the scanner read it: its value, and what its text in the
+// current syntax is made from (number_format.h): its six significant digits
+// rounded already, or, where its digits could not tell, the whole text (at
+// most 13 characters).
 struct ScannedNumber {
   double real;
-  uint8_t length;
-  char text[23];
+  uint32_t rounded;  // SixDigits, unless `length` is not 0
+  int8_t leading;
+  bool negative;
+  uint8_t length;  // of `text`; 0: the text is made from the digits
+  char text[17];
 };
 
 // One word wide: the engine copies a value at every shift and reduction.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "number_format.h"
 #include "semantic_value.h"
 
 // Text held back while a definition is open.
@@ -72,6 +73,7 @@ inline void put_bytes(OutputSink& sink, const char* text, size_t length) {
 }
 
 void put_number(OutputSink& sink, double x);
+void put_scanned_number_slow(OutputSink& sink, const ScannedNumber& n);
 
 void put_vector(OutputSink& sink, Triple v);
 void put_char_slow(OutputSink& sink, char ch);
@@ -97,17 +99,21 @@ inline void put_word(OutputSink& sink, const char* text) {
 
 inline void put_newline(OutputSink& sink) { put_char(sink, '\n'); }
 
-// A number with its text made already: the text is copied whole (its
-// array fits where room_for says) and the blank put after its length.
+// A number as the scanner read it: its text made from its rounded digits
+// in place, or copied whole where the scanner had to make it.
 inline void put_scanned_number(OutputSink& sink, const ScannedNumber& n) {
-  if (char* place = room_for(sink, sizeof n.text + 1)) {
-    std::memcpy(place, n.text, sizeof n.text);
-    place[n.length] = ' ';
-    commit_bytes(sink, n.length + 1u);
+  if (char* place = room_for(sink, kNumberTextSize + 1)) {
+    size_t length = n.length;
+    if (length == 0) {
+      length = write_six_digits({n.rounded, n.leading}, n.negative, place);
+    } else {
+      std::memcpy(place, n.text, sizeof n.text);
+    }
+    place[length] = ' ';
+    commit_bytes(sink, length + 1);
     return;
   }
-  put_bytes_slow(sink, n.text, n.length);
-  put_char(sink, ' ');
+  put_scanned_number_slow(sink, n);
 }
 
 // Opens a capture on top of the others; later text goes into it.

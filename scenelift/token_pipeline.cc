@@ -25,12 +25,6 @@ void reset_batch(TokenBatch& b) {
   b.failure = nullptr;
 }
 
-void take_number(const Scanner& s, ScannedNumber& n) {
-  n.real = s.token_value.real;
-  n.length = static_cast<uint8_t>(s.number_length);
-  std::memcpy(n.text, s.number_text, sizeof n.text);
-}
-
 // Hands the batch being filled to the engine. Unless it is the last, takes
 // an empty one to go on with, waiting while the engine holds them all.
 void publish(TokenPipeline& p, bool input_waits, bool last) {
@@ -70,7 +64,7 @@ void scan_ahead(TokenPipeline& p) {
       token = {kind, static_cast<uint32_t>(b.copied.size()), s.token_value, s.current_line};
       if (kind == FLOAT) {
         ScannedNumber& n = b.numbers[b.number_count++];
-        take_number(s, n);
+        n = s.number;
         token.value.number = &n;
       } else if (kind == NAME) {  // a token: at most kLongestToken characters
         token.value.integer = static_cast<int32_t>(b.names.size());
@@ -155,7 +149,7 @@ int take_token_directly(TokenPipeline& p, OutputSink& sink, SemanticValue& value
   value = s.token_value;
   if (kind == FLOAT) {
     ScannedNumber& n = p.direct_numbers[p.next_direct_number++ % 2];
-    take_number(s, n);
+    n = s.number;
     value.number = &n;
   }
   return kind;
