@@ -376,8 +376,10 @@ struct Steps {
   // Per state and lookahead symbol: the state to shift to (> 0), the rule
   // to reduce by (-rule), or kSyntaxError.
   int16_t with_lookahead[YYNSTATES][YYNTOKENS];
-  // Per state and left-hand side: the state after the reduction.
-  int16_t after_reduction[YYNSTATES][YYNNTS];
+  // Per left-hand side and state below the reduced symbols: the state
+  // after the reduction; each rule's row starts at goto_row[rule].
+  int16_t after_reduction[YYNNTS * YYNSTATES];
+  int goto_row[YYNRULES + 1];
 };
 
 int16_t by_default(int state) { return yydefact[state] ? -yydefact[state] : kSyntaxError; }
@@ -398,10 +400,11 @@ Steps unpack_steps() {
     }
     for (int lhs = 0; lhs < YYNNTS; ++lhs) {
       int at = yypgoto[lhs] + state;
-      s.after_reduction[state][lhs] =
+      s.after_reduction[lhs * YYNSTATES + state] =
           0 <= at && at <= YYLAST && yycheck[at] == state ? yytable[at] : yydefgoto[lhs];
     }
   }
+  for (int rule = 0; rule <= YYNRULES; ++rule) s.goto_row[rule] = (yyr1[rule] - YYNTOKENS) * YYNSTATES;
   return s;
 }
 
@@ -415,13 +418,11 @@ int run_engine(Translation* t) {
   int lookahead = YYEMPTY;
   int symbol = 0;
   SemanticValue lookahead_value{};
+  // Where yyparse checks the stacks' room and the final state at every
+  // push, the checks here stand where they can fail: a reduction leaves the
+  // stacks no higher than before unless its rule is empty.
+  *yyssp = static_cast<yy_state_t>(state);
   for (;;) {
-    *yyssp = static_cast<yy_state_t>(state);
-    if (states + YYMAXDEPTH - 1 <= yyssp) {
-      yyerror(t, "memory exhausted");
-      return 2;
-    }
-    if (state == YYFINAL) return 0;
     int step = steps.without_lookahead[state];
     if (step == kNeedsLookahead) {
       if (lookahead == YYEMPTY) {
@@ -437,29 +438,33 @@ int run_engine(Translation* t) {
       }
       step = steps.with_lookahead[state][symbol];
     }
+    int length = 0;
     if (step > 0) {  // shift
       *++yyvsp = lookahead_value;
       lookahead = YYEMPTY;
       state = step;
-      ++yyssp;
-      continue;
-    }
-    if (step == kSyntaxError) {
+    } else if (step == kSyntaxError) {
       yyreport_syntax_error(nullptr, t);
       return 1;
-    }
-    int yyn = -step;
-    int length = yyr2[yyn];
-    SemanticValue yyval = yyvsp[1 - length];
-    switch (yyn) {
+    } else {
+      int yyn = -step;
+      length = yyr2[yyn];
+      SemanticValue yyval = yyvsp[1 - length];
+      switch (yyn) {
 #include "grammar_actions.inc"
-      default: break;
+        default: break;
+      }
+      yyvsp -= length;
+      yyssp -= length;
+      *++yyvsp = yyval;
+      state = steps.after_reduction[steps.goto_row[yyn] + *yyssp];
     }
-    yyvsp -= length;
-    yyssp -= length;
-    *++yyvsp = yyval;
-    state = steps.after_reduction[*yyssp][yyr1[yyn] - YYNTOKENS];
-    ++yyssp;
+    *++yyssp = static_cast<yy_state_t>(state);
+    if (length == 0 && states + YYMAXDEPTH - 1 <= yyssp) {
+      yyerror(t, "memory exhausted");
+      return 2;
+    }
+    if (state == YYFINAL) return 0;
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
