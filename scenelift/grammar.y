@@ -284,9 +284,9 @@ vector_c  : number_a number_a number_a ;
 vector_d  : number_b number_b number_b { $$.vector = keep_triple(*t, $1.real, $2.real, $3.real); } ;
 number_a
   : FLOAT   { put_scanned_number(OUT, *$1.number); }
-  | INTEGER { put_number(OUT, $1.integer); }
+  | INTEGER { put_integer(OUT, $1.integer); }
   ;
-integer_a : INTEGER { put_number(OUT, $1.integer); } ;
+integer_a : INTEGER { put_integer(OUT, $1.integer); } ;
 integer_b : INTEGER ;
 number_b
   : FLOAT   { $$.real = $1.number->real; }

@@ -321,6 +321,15 @@ size_t format_decimal(uint64_t mantissa, int exponent, bool negative, char* text
   return round_decimal(mantissa, exponent, six) ? write_six_digits(six, negative, text) : 0;
 }
 
+size_t format_integer(int32_t value, char* text) {
+  if (value <= -1000000 || value >= 1000000) return format_number(value, text);
+  *text = '-';
+  char* out = text + (value < 0);
+  return static_cast<size_t>(write_integer(out, value < 0 ? 0u - static_cast<uint32_t>(value)
+                                                          : static_cast<uint32_t>(value)) -
+                             text);
+}
+
 size_t format_number(double x, char* text) {
   char* out = text;
   if (x == 0) {

@@ -21,6 +21,9 @@ size_t format_number(double x, char* text);
 // six-digit ones (the double decides), or an exponent beyond +-22.
 size_t format_decimal(uint64_t mantissa, int exponent, bool negative, char* text);
 
+// The text of an integer; format_number's for the same value.
+size_t format_integer(int32_t value, char* text);
+
 // format_decimal in its two halves, so that they can be done apart. The
 // value's six significant digits: `rounded` from 100000 to 1000000 (when
 // rounding carried into a new digit), or 0 for zero, and `leading`, the

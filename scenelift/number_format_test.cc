@@ -226,4 +226,16 @@ TEST(NumberFormat, DecimalDigitsGiveTheTextOfTheirDouble) {
   }
 }
 
+TEST(NumberFormat, IntegersAsTheirDoubles) {
+  std::vector<int32_t> values = {0,       1,        -1,      999999,     -999999,
+                                 1000000, -1000000, 1234565, 2147483647, -2147483647 - 1};
+  std::mt19937 random(31);
+  for (int i = 0; i < 100000; ++i)
+    values.push_back(static_cast<int32_t>(random()) >> (random() % 31));
+  for (int32_t value : values) {
+    char text[kNumberTextSize];
+    ASSERT_EQ(std::string(text, format_integer(value, text)), formatted(value)) << value;
+  }
+}
+
 }  // namespace

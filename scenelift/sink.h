@@ -75,6 +75,16 @@ inline void put_bytes(OutputSink& sink, const char* text, size_t length) {
 void put_number(OutputSink& sink, double x);
 void put_scanned_number_slow(OutputSink& sink, const ScannedNumber& n);
 
+inline void put_integer(OutputSink& sink, int32_t value) {
+  if (char* place = room_for(sink, kNumberTextSize + 1)) {
+    size_t length = format_integer(value, place);
+    place[length] = ' ';
+    commit_bytes(sink, length + 1);
+    return;
+  }
+  put_number(sink, value);
+}
+
 void put_vector(OutputSink& sink, Triple v);
 void put_char_slow(OutputSink& sink, char ch);
 
