@@ -29,6 +29,7 @@ void close_definition(Translation& t) {
   put_bytes(t.sink, header.data(), header.size());
   put_bytes(t.sink, text.bytes.get(), text.length);
   put_bytes(t.sink, "end", 3);
+  release_capture(t.sink, std::move(text));
 }
 
 // The last "list" or "grid" standing directly in a definition decides its

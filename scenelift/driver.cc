@@ -37,7 +37,7 @@ constexpr const char* kVersionText =
 // Runs the parse and ends the run in one place. What was translated goes
 // out also after a failure, then the messages, in the order the failures
 // happened; the first failure's status is the run's.
-int translate(Translation& t) {
+int translate(Translation& t, int (*parse)(Translation&)) {
   auto end_after = [&t](const run_ending::Failure& first) {
     // The text of definitions still open stays in their captures, never
     // written; a failed write is not tried again.
@@ -48,7 +48,7 @@ int translate(Translation& t) {
   int status = kStatusSuccess;
   try {
     put_text(t.sink, kHeader);
-    status = parse_scene(t);  // a syntax error or overflow is reported already
+    status = parse(t);  // a syntax error or overflow is reported already
   } catch (const Fatal& stop) {
     return end_after({stop.message, stop.status});
   } catch (const std::bad_alloc&) {
@@ -60,9 +60,9 @@ int translate(Translation& t) {
 }  // namespace
 
 void report_parse_error(Translation& t, const char* message) {
-  const Scanner& s = t.scanner;
-  std::fprintf(t.err, "scenelift: %s, line %lld: %s \n", s.current_file_name.c_str(),
-               static_cast<long long>(s.current_line), message);
+  const TokenPosition& at = t.tokens.position;
+  std::fprintf(t.err, "scenelift: %s, line %lld: %s \n", at.file_name.c_str(),
+               static_cast<long long>(at.line), message);
 }
 
 namespace {
@@ -72,7 +72,7 @@ struct CloseInput {
 };
 
 int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
-                     std::FILE* err) {
+                     std::FILE* err, bool reference) {
   if (args.size() > 2) {
     write_usage(err, args[0]);
     return kStatusFailure;
@@ -97,8 +97,8 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::F
   auto t = std::make_unique<Translation>();
   t->err = err;
   open_sink(t->sink, out);
-  open_scanner(t->scanner, input, input_name, t->sink);
-  return translate(*t);
+  start_pipeline(t->tokens, input, input_name, !reference);
+  return translate(*t, reference ? parse_scene_with_bison_loop : parse_scene);
 }
 
 }  // namespace
@@ -107,8 +107,14 @@ int run_command_line(const std::vector<std::string>& args, std::FILE* in, std::F
 // name, the translator's state and buffers) ends the run as it does inside.
 int run_scenelift(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
                   std::FILE* err) {
+  return run_ending::out_of_memory_ends(
+      err, kOutOfMemory, [&] { return run_command_line(args, in, out, err, false); });
+}
+
+int run_scenelift_reference(const std::vector<std::string>& args, std::FILE* in, std::FILE* out,
+                            std::FILE* err) {
   return run_ending::out_of_memory_ends(err, kOutOfMemory,
-                                        [&] { return run_command_line(args, in, out, err); });
+                                        [&] { return run_command_line(args, in, out, err, true); });
 }
 
 int scenelift_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {

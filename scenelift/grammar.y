@@ -24,15 +24,12 @@ struct Translation;
 %code {
 #include "actions.h"
 #include "fatal.h"
-#include "scanner.h"
 #include "translation.h"
 
 namespace {
 
 int yylex(SemanticValue* value, Translation* t) {
-  int kind = next_token(t->scanner);
-  *value = t->scanner.token_value;
-  return kind;
+  return take_token(t->tokens, t->sink, *value);
 }
 
 // Syntax errors go to yyreport_syntax_error, so the engine calls this only
@@ -286,13 +283,13 @@ color_b   : number_b number_b number_b { $$.vector = keep_triple(*t, $1.real, $2
 vector_c  : number_a number_a number_a ;
 vector_d  : number_b number_b number_b { $$.vector = keep_triple(*t, $1.real, $2.real, $3.real); } ;
 number_a
-  : FLOAT   { put_number(OUT, $1.real); }
-  | INTEGER { put_number(OUT, $1.integer); }
+  : FLOAT   { put_scanned_number(OUT, *$1.number); }
+  | INTEGER { put_integer(OUT, $1.integer); }
   ;
-integer_a : INTEGER { put_number(OUT, $1.integer); } ;
+integer_a : INTEGER { put_integer(OUT, $1.integer); } ;
 integer_b : INTEGER ;
 number_b
-  : FLOAT
+  : FLOAT   { $$.real = $1.number->real; }
   | INTEGER { $$.real = $1.integer; }
   ;
 name_a    : NAME { put_word(OUT, $1.text); } ;
@@ -361,10 +358,126 @@ static int yyreport_syntax_error(const yypcontext_t*, Translation* t) {
   return 0;
 }
 
-int parse_scene(Translation& t) {
-  switch (yyparse(&t)) {
+/* The engine the translator runs. It takes the same steps as yyparse above,
+   in the same order (which rules reduce before a lookahead is read decides
+   where copied comments land), from the same tables and with the same
+   actions (grammar_actions.inc is the action switch of yyparse, copied out
+   at build time), but with the tables unpacked so that each step is one
+   look-up: bison's packed tables take several compares a step. */
+namespace {
+
+constexpr int16_t kSyntaxError = INT16_MIN;
+constexpr int16_t kNeedsLookahead = INT16_MAX;
+
+struct Steps {
+  // Per state: the rule to reduce by without a lookahead (as -rule), a
+  // syntax error, or kNeedsLookahead.
+  int16_t without_lookahead[YYNSTATES];
+  // Per state and lookahead symbol: the state to shift to (> 0), the rule
+  // to reduce by (-rule), or kSyntaxError.
+  int16_t with_lookahead[YYNSTATES][YYNTOKENS];
+  // Per left-hand side and state below the reduced symbols: the state
+  // after the reduction; each rule's row starts at goto_row[rule].
+  int16_t after_reduction[YYNNTS * YYNSTATES];
+  int goto_row[YYNRULES + 1];
+};
+
+int16_t by_default(int state) { return yydefact[state] ? -yydefact[state] : kSyntaxError; }
+
+Steps unpack_steps() {
+  Steps s{};
+  for (int state = 0; state < YYNSTATES; ++state) {
+    int base = yypact[state];
+    s.without_lookahead[state] = yypact_value_is_default(base) ? by_default(state) : kNeedsLookahead;
+    for (int symbol = 0; symbol < YYNTOKENS; ++symbol) {
+      int at = base + symbol;
+      int16_t step = by_default(state);
+      if (0 <= at && at <= YYLAST && yycheck[at] == symbol) {
+        int entry = yytable[at];
+        step = entry > 0 ? entry : yytable_value_is_error(entry) ? kSyntaxError : entry;
+      }
+      s.with_lookahead[state][symbol] = step;
+    }
+    for (int lhs = 0; lhs < YYNNTS; ++lhs) {
+      int at = yypgoto[lhs] + state;
+      s.after_reduction[lhs * YYNSTATES + state] =
+          0 <= at && at <= YYLAST && yycheck[at] == state ? yytable[at] : yydefgoto[lhs];
+    }
+  }
+  for (int rule = 0; rule <= YYNRULES; ++rule) s.goto_row[rule] = (yyr1[rule] - YYNTOKENS) * YYNSTATES;
+  return s;
+}
+
+int run_engine(Translation* t) {
+  static const Steps steps = unpack_steps();
+  yy_state_t states[YYMAXDEPTH];
+  SemanticValue values[YYMAXDEPTH];
+  yy_state_t* yyssp = states;
+  SemanticValue* yyvsp = values;
+  int state = 0;
+  int lookahead = YYEMPTY;
+  int symbol = 0;
+  SemanticValue lookahead_value{};
+  // Where yyparse checks the stacks' room and the final state at every
+  // push, the checks here stand where they can fail: a reduction leaves the
+  // stacks no higher than before unless its rule is empty.
+  *yyssp = static_cast<yy_state_t>(state);
+  for (;;) {
+    int step = steps.without_lookahead[state];
+    if (step == kNeedsLookahead) {
+      if (lookahead == YYEMPTY) {
+        lookahead = yylex(&lookahead_value, t);
+        if (lookahead <= YYEOF) {
+          lookahead = YYEOF;
+          symbol = YYSYMBOL_YYEOF;
+        } else if (lookahead == YYerror) {
+          return 1;  // the grammar has no error rules: yyparse gives up too
+        } else {
+          symbol = YYTRANSLATE(lookahead);
+        }
+      }
+      step = steps.with_lookahead[state][symbol];
+    }
+    int length = 0;
+    if (step > 0) {  // shift
+      *++yyvsp = lookahead_value;
+      lookahead = YYEMPTY;
+      state = step;
+    } else if (step == kSyntaxError) {
+      yyreport_syntax_error(nullptr, t);
+      return 1;
+    } else {
+      int yyn = -step;
+      length = yyr2[yyn];
+      SemanticValue yyval = yyvsp[1 - length];
+      switch (yyn) {
+#include "grammar_actions.inc"
+        default: break;
+      }
+      yyvsp -= length;
+      yyssp -= length;
+      *++yyvsp = yyval;
+      state = steps.after_reduction[steps.goto_row[yyn] + *yyssp];
+    }
+    *++yyssp = static_cast<yy_state_t>(state);
+    if (length == 0 && states + YYMAXDEPTH - 1 <= yyssp) {
+      yyerror(t, "memory exhausted");
+      return 2;
+    }
+    if (state == YYFINAL) return 0;
+  }
+}
+
+int status_of(int parse_result) {
+  switch (parse_result) {
     case 0: return kStatusSuccess;
     case 2: return kStatusNotOpenedOrTooDeep;  // the stacks were full
     default: return kStatusFailure;            // a syntax error
   }
 }
+
+}  // namespace
+
+int parse_scene(Translation& t) { return status_of(run_engine(&t)); }
+
+int parse_scene_with_bison_loop(Translation& t) { return status_of(yyparse(&t)); }

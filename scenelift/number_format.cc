@@ -210,6 +210,8 @@ char* write_plain_fast(char* out, double a) {
   return write_scaled_plain(out, rounded, decimals);
 }
 
+char* write_exponent_digits(char* out, uint64_t rounded, int exponent);
+
 // Exponent form from six rounded digits d.ddddd and the exponent of the
 // rounded value.
 [[gnu::noinline]] char* write_exponent_fast(char* out, double a) {
@@ -225,11 +227,17 @@ char* write_plain_fast(char* out, double a) {
       break;
   }
   if (rounded < 100000 || rounded > 1000000) return nullptr;
-  if (rounded == 1000000) {  // rounding carried into a new digit
+  return write_exponent_digits(out, rounded, exponent);
+}
+
+// Exponent form from the six digits d.ddddd of `rounded` (or 1000000, when
+// rounding carried into a new digit) and the exponent of the unrounded value.
+char* write_exponent_digits(char* out, uint64_t rounded, int exponent) {
+  if (rounded == 1000000) {
     rounded = 100000;
     ++exponent;
   }
-  char digits[8];
+  char digits[8] = {};
   std::to_chars(digits, digits + sizeof digits, rounded);
   char* mantissa_end = digits + 6;
   while (mantissa_end > digits + 1 && mantissa_end[-1] == '0') --mantissa_end;
@@ -247,7 +255,80 @@ char* write_plain_fast(char* out, double a) {
   return std::to_chars(out, out + 8, magnitude).ptr;
 }
 
+constexpr uint64_t kPowersOfTen[16] = {1,
+                                       10,
+                                       100,
+                                       1000,
+                                       10000,
+                                       100000,
+                                       1000000,
+                                       10000000,
+                                       100000000,
+                                       1000000000,
+                                       10000000000,
+                                       100000000000,
+                                       1000000000000,
+                                       10000000000000,
+                                       100000000000000,
+                                       1000000000000000};
+
 }  // namespace
+
+bool round_decimal(uint64_t mantissa, int exponent, SixDigits& six) {
+  if (mantissa == 0) {
+    six = {0, 0};
+    return true;
+  }
+  if (mantissa >= kPowersOfTen[15] || exponent < -kMaxExactPowerOfTen ||
+      exponent > kMaxExactPowerOfTen)
+    return false;
+  // Digits of the mantissa: a first guess from its bit count, then one compare.
+  int guess = (std::bit_width(mantissa) * 1233) >> 12;
+  int digits = guess + 1 - (mantissa < kPowersOfTen[guess]);
+  // Six significant digits, rounded half-way cases aside.
+  uint64_t rounded;
+  if (digits <= 6) {
+    rounded = mantissa * kPowersOfTen[6 - digits];
+  } else {
+    uint64_t unit = kPowersOfTen[digits - 6];
+    rounded = mantissa / unit;
+    uint64_t rest = mantissa - rounded * unit;
+    if (rest == unit / 2) return false;
+    rounded += rest > unit / 2;
+  }
+  six = {static_cast<uint32_t>(rounded), digits - 1 + exponent};
+  return true;
+}
+
+size_t write_six_digits(SixDigits six, bool negative, char* text) {
+  if (six.rounded == 0) {
+    *text = '0';
+    return 1;
+  }
+  char* out = text;
+  *out = '-';
+  out += negative;
+  if (six.leading >= -5 && six.leading <= 5) {
+    out = write_scaled_plain(out, six.rounded, 5 - six.leading);
+  } else {
+    out = write_exponent_digits(out, six.rounded, six.leading);
+  }
+  return static_cast<size_t>(out - text);
+}
+
+size_t format_decimal(uint64_t mantissa, int exponent, bool negative, char* text) {
+  SixDigits six;
+  return round_decimal(mantissa, exponent, six) ? write_six_digits(six, negative, text) : 0;
+}
+
+size_t format_integer(int32_t value, char* text) {
+  if (value <= -1000000 || value >= 1000000) return format_number(value, text);
+  *text = '-';
+  char* out = text + (value < 0);
+  return static_cast<size_t>(write_integer(out, value < 0 ? 0u - static_cast<uint32_t>(value)
+                                                          : static_cast<uint32_t>(value)) -
+                             text);
+}
 
 size_t format_number(double x, char* text) {
   char* out = text;

@@ -181,4 +181,61 @@ TEST(NumberFormat, MatchesReferenceNextToHalfWay) {
   }
 }
 
+// The text made from a real's decimal digits equals the text of its double,
+// or is not made: random texts of 1 to 17 digits with the point anywhere,
+// six-digit values followed by a tie or a near-tie, and the decade
+// boundaries. A decline is allowed only where the digits cannot tell.
+TEST(NumberFormat, DecimalDigitsGiveTheTextOfTheirDouble) {
+  std::vector<std::string> texts;
+  std::mt19937_64 random(4242);
+  std::uniform_int_distribution<int> length(1, 17), exponent(-24, 24);
+  for (int i = 0; i < 300000; ++i) {
+    std::string digits;
+    int n = length(random);
+    for (int d = 0; d < n; ++d) digits += static_cast<char>('0' + random() % 10);
+    texts.push_back(digits + "e" + std::to_string(exponent(random)));
+  }
+  std::uniform_int_distribution<int> six_digits(100000, 999999), tail(0, 4);
+  const char* tails[] = {"5", "50", "5000000001", "4999999", "500000000"};
+  for (int i = 0; i < 100000; ++i)
+    texts.push_back(std::to_string(six_digits(random)) + tails[tail(random)] + "e" +
+                    std::to_string(exponent(random)));
+  for (const char* edge : {"1e-5", "99999949e-13", "99999950e-13", "99999951e-13", "9999995e-1",
+                           "9999994999e-4", "1e6", "999999e0", "1000000e0", "9999995e0", "1e-6",
+                           "100000e-10", "0e0", "123456789012345e0", "1234567890123456e0"})
+    texts.push_back(edge);
+  for (const std::string& text : texts) {
+    size_t e = text.find('e');
+    uint64_t mantissa = std::strtoull(text.substr(0, e).c_str(), nullptr, 10);
+    int scale = std::atoi(text.c_str() + e + 1);
+    for (bool negative : {false, true}) {
+      char made[kNumberTextSize];
+      size_t length_made = format_decimal(mantissa, scale, negative, made);
+      double x = std::strtod(text.c_str(), nullptr);
+      if (length_made == 0) {
+        int digits = static_cast<int>(std::to_string(mantissa).size());
+        uint64_t unit = 1;
+        for (int d = 6; d < digits && d < 20; ++d) unit *= 10;
+        bool tie = digits > 6 && mantissa % unit == unit / 2;
+        EXPECT_TRUE(digits > 15 || tie || scale < -22 || scale > 22) << text;
+        continue;
+      }
+      ASSERT_EQ(std::string(made, length_made), formatted(negative ? -x : x))
+          << (negative ? "-" : "") << text;
+    }
+  }
+}
+
+TEST(NumberFormat, IntegersAsTheirDoubles) {
+  std::vector<int32_t> values = {0,       1,        -1,      999999,     -999999,
+                                 1000000, -1000000, 1234565, 2147483647, -2147483647 - 1};
+  std::mt19937 random(31);
+  for (int i = 0; i < 100000; ++i)
+    values.push_back(static_cast<int32_t>(random()) >> (random() % 31));
+  for (int32_t value : values) {
+    char text[kNumberTextSize];
+    ASSERT_EQ(std::string(text, format_integer(value, text)), formatted(value)) << value;
+  }
+}
+
 }  // namespace

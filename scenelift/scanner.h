@@ -1,6 +1,6 @@
 #pragma once
 // The old-syntax scanner: longest match over an ordered rule list. Besides
-// tokens it copies tabs and comments to the output sink as it passes them,
+// tokens it copies tabs and comments to its owner's text as it passes them,
 // turns lines that begin with '#' into HASHLINE tokens, and keeps the file
 // name and line of the last token it returned, for error messages.
 
@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "number_format.h"
 #include "semantic_value.h"
-
-struct OutputSink;
 
 // The input area and its reads. Data is read behind the valid data; once the
 // valid data reaches kMoveThreshold, the next read might not fit, so the
@@ -32,17 +31,36 @@ struct InputSource {
   bool may_wait = false;  // not a regular file: a read can block until data comes
 };
 
+// A copied text that grows past this many bytes (a long comment) is handed
+// on in pieces.
+constexpr size_t kCopiedHandOff = 65536;
+
+// Thrown from a wait for input once the owner's wake descriptor is readable:
+// the owner no longer wants tokens.
+struct ScanningStopped {};
+
+// How the scanner hands on what it has passed besides tokens.
+struct ScannerOwner {
+  std::string* copied = nullptr;  // receives copied tabs and comments
+  // Called before a read that would wait for input (`input_waits`) and when
+  // `copied` has grown past kCopiedHandOff; may replace `copied`.
+  void (*hand_off)(void* owner, bool input_waits) = nullptr;
+  void* owner = nullptr;
+  int wake_fd = -1;  // readable once waiting for input should stop; -1: never
+};
+
 struct Scanner {
   InputSource input;
-  OutputSink* sink = nullptr;  // receives copied tabs and comments
-  char area[kAreaSize + 1];    // + the NUL that marks the end of the valid data
-  char* cursor = area;         // next character to look at
-  char* marker = area;         // backing-up point of the automaton
-  char* token = area;          // start of the token being matched
-  char* limit = area;          // end of the valid data
-  bool input_ended = false;    // a read returned no data, or a byte 26 ended the text
+  ScannerOwner to;
+  char area[kAreaSize + 1];  // + the NUL that marks the end of the valid data
+  char* cursor = area;       // next character to look at
+  char* marker = area;       // backing-up point of the automaton
+  char* token = area;        // start of the token being matched
+  char* limit = area;        // end of the valid data
+  bool input_ended = false;  // a read returned no data, or a byte 26 ended the text
   char before_area = '\n';  // input character just before area[0]; the first token is at line start
   SemanticValue token_value{};
+  ScannedNumber number{};  // FLOAT: its value and what its text is made from
   // NAME and HASHLINE texts. A text stays valid until kTextRing further
   // valued texts have been scanned; no action keeps one longer than that.
   std::string texts[kTextRing];
@@ -65,11 +83,11 @@ struct Scanner {
   unsigned current_file_name_changes = 0;
 };
 
-// `name` is what messages call the input before any line marker. Before a
-// read that may wait, what `sink` holds for standard output is flushed.
-void open_scanner(Scanner& s, std::FILE* in, const std::string& name, OutputSink& sink);
+// `name` is what messages call the input before any line marker. `to` says
+// where copied text goes and whom to tell before a read that may wait.
+void open_scanner(Scanner& s, std::FILE* in, const std::string& name, const ScannerOwner& to);
 
 // The kind of the next token (0 at end of input); sets token_value for
-// FLOAT, INTEGER, NAME and HASHLINE, and current_file_name and current_line
+// FLOAT (and number), INTEGER, NAME and HASHLINE, and current_file_name and current_line
 // for every token but the end of input.
 int next_token(Scanner& s);

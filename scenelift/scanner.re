@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,8 +16,8 @@
 #include "exact_decimal.h"
 #include "fatal.h"
 #include "grammar.hh"
+#include "number_format.h"
 #include "scanner.h"
-#include "sink.h"
 
 namespace {
 
@@ -46,10 +47,27 @@ bool would_wait(int fd) {
   return ::poll(&ready, 1, 0) == 0;
 }
 
+// Tells the owner to pass on what has been scanned, if it wants to know.
+void hand_off(Scanner& s, bool input_waits) {
+  if (s.to.hand_off != nullptr) s.to.hand_off(s.to.owner, input_waits);
+}
+
+// Waits until the input has data, or the owner's wake descriptor says to
+// stop waiting.
+void wait_for_input(Scanner& s) {
+  pollfd ready[2] = {{s.input.fd, POLLIN, 0}, {s.to.wake_fd, POLLIN, 0}};
+  for (;;) {
+    int count = ::poll(ready, s.to.wake_fd >= 0 ? 2 : 1, -1);
+    if (count < 0 && errno == EINTR) continue;
+    if (count > 0 && ready[1].revents != 0) throw ScanningStopped{};
+    return;
+  }
+}
+
 // One read: up to kReadSize bytes of the input into `to`, as much as is
 // available; 0 at its end. Before a read that would wait, what has been
-// translated for standard output goes out, so that the next program in a
-// pipeline sees it while this one waits.
+// scanned is handed on, so that its translation can reach the next program
+// in a pipeline while this one waits.
 size_t read_input(Scanner& s, char* to) {
   InputSource& in = s.input;
   if (in.fd < 0) {
@@ -57,13 +75,15 @@ size_t read_input(Scanner& s, char* to) {
     if (got == 0 && std::ferror(in.stream)) scanner_failure("read() in flex scanner failed");
     return got;
   }
-  if (in.may_wait && would_wait(in.fd)) flush_sink(*s.sink);
+  if (in.may_wait && would_wait(in.fd)) {
+    hand_off(s, true);
+    wait_for_input(s);
+  }
   for (;;) {
     ssize_t got = ::read(in.fd, to, kReadSize);
     if (got >= 0) return static_cast<size_t>(got);
     if (errno == EAGAIN || errno == EWOULDBLOCK) {  // a non-blocking descriptor
-      pollfd ready{in.fd, POLLIN, 0};
-      ::poll(&ready, 1, -1);
+      wait_for_input(s);
     } else if (errno != EINTR) {
       scanner_failure("read() in flex scanner failed");
     }
@@ -92,10 +112,10 @@ size_t read_block(Scanner& s) {
 // Returns 0 when more data has arrived.
 int fill_for_match(Scanner& s) {
   if (s.limit - s.area >= kMoveThreshold) {
-    ptrdiff_t keep = s.limit - s.token;
+    std::ptrdiff_t keep = s.limit - s.token;
     if (keep > kLongestToken) scanner_failure("flex input buffer overflowed");
     if (s.token > s.area) s.before_area = s.token[-1];
-    ptrdiff_t shift = s.token - s.area;
+    std::ptrdiff_t shift = s.token - s.area;
     std::memmove(s.area, s.token, static_cast<size_t>(keep));
     s.cursor -= shift;
     s.marker -= shift;
@@ -142,19 +162,17 @@ int integer_token(Scanner& s) {
   return INTEGER;
 }
 
-// Reads a real's digits as one integer and its decimal exponent, and hands
-// them to the shared exact path (exact_decimal.h). Returns false when that
-// path does not apply: for more digits than surely fit in 64 bits (the point
-// counted among them when the fraction is empty), an exponent too long to
-// matter, or a mantissa or power of ten the path cannot take exactly.
+// Reads a real's digits as one integer and its decimal exponent. Returns
+// false for more digits than surely fit in 64 bits (the point counted among
+// them when the fraction is empty) or an exponent too long to matter.
 // The automaton has matched the text already, so a run of digits needs no
 // bound: the character after the text ends every run (the longest match
 // would have taken a digit there, and the valid data ends in a NUL).
-bool convert_short_real(const char* p, const char* end, double& value) {
-  uint64_t mantissa = 0;
+bool read_short_real(const char* p, const char* end, uint64_t& mantissa, int& scale) {
+  mantissa = 0;
   const char* first = p;
   for (; static_cast<unsigned>(*p - '0') < 10; ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-  int scale = 0;
+  scale = 0;
   if (*p == '.') {
     const char* fraction = ++p;
     for (; static_cast<unsigned>(*p - '0') < 10; ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
@@ -172,7 +190,7 @@ bool convert_short_real(const char* p, const char* end, double& value) {
     }
     scale += negative ? -exponent : exponent;
   }
-  return exact_decimal_to_double(mantissa, scale, value);
+  return true;
 }
 
 // Texts the short path cannot take: the library's exact conversion, and
@@ -187,15 +205,45 @@ bool convert_short_real(const char* p, const char* end, double& value) {
   return value;
 }
 
+// The whole text of a real whose digits cannot tell it. Out of line: rare,
+// and its local array would give every real the stack check.
+[[gnu::noinline]] void text_of_real(ScannedNumber& n) {
+  char text[kNumberTextSize];
+  size_t length = format_number(n.real, text);
+  std::memcpy(n.text, text, std::min(length, sizeof n.text));
+  n.length = static_cast<uint8_t>(length);
+}
+
 // Exact decimal-to-double conversion; out-of-range texts give what strtod
-// gives (infinity, or a denormal or zero).
+// gives (infinity, or a denormal or zero). The shared exact path
+// (exact_decimal.h) takes the usual real; its text in the current syntax is
+// then made from the same digits.
 int float_token(Scanner& s) {
   const char* p = s.token;
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   double value = 0;
-  if (!convert_short_real(p, s.cursor, value)) value = convert_long_real(p, s.cursor);
+  uint64_t mantissa;
+  int scale;
+  SixDigits six;
+  bool from_digits = false;
+  if (read_short_real(p, s.cursor, mantissa, scale) &&
+      exact_decimal_to_double(mantissa, scale, value)) {
+    from_digits = round_decimal(mantissa, scale, six);
+  } else {
+    value = convert_long_real(p, s.cursor);
+  }
   s.token_value.real = negative ? -value : value;
+  ScannedNumber& n = s.number;
+  n.real = s.token_value.real;
+  n.negative = negative;
+  n.length = 0;
+  if (from_digits) {
+    n.rounded = six.rounded;
+    n.leading = static_cast<int8_t>(six.leading);
+  } else {
+    text_of_real(n);
+  }
   return FLOAT;
 }
 
@@ -209,27 +257,34 @@ int read_char(Scanner& s) {
 // the area, just before the cursor.
 void unread_char(Scanner& s) { --s.cursor; }
 
-// The comment from "/*" to the first "*/" goes to the sink unchanged,
-// followed by one line end.
+// The comment from "/*" to the first "*/" is copied unchanged, followed by
+// one line end; a long one is handed on in pieces as it passes.
 void copy_comment(Scanner& s) {
-  OutputSink& sink = *s.sink;
-  put_bytes(sink, "/*", 2);
+  s.to.copied->append("/*", 2);
   while (fill_for_read(s)) {
     char* star = static_cast<char*>(std::memchr(s.cursor, '*', static_cast<size_t>(s.limit - s.cursor)));
     char* stop = star == nullptr ? s.limit : star + 1;
-    put_bytes(sink, s.cursor, static_cast<size_t>(stop - s.cursor));
+    s.to.copied->append(s.cursor, stop);
     s.line += std::count(s.cursor, stop, '\n');
     s.cursor = stop;
+    if (s.to.copied->size() > kCopiedHandOff) hand_off(s, false);
     if (star == nullptr) continue;
     int next = read_char(s);
     if (next == '/') {
-      put_char(sink, '/');
+      s.to.copied->push_back('/');
       break;
     }
     if (next < 0) break;
     unread_char(s);  // so that "**/" still ends the comment
   }
-  put_newline(sink);
+  s.to.copied->push_back('\n');
+}
+
+// Tabs are copied too; a run of them as long as a long comment is handed on
+// in pieces as well.
+void copy_tab(Scanner& s) {
+  s.to.copied->push_back('\t');
+  if (s.to.copied->size() > kCopiedHandOff) hand_off(s, false);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -305,12 +360,12 @@ int read_hash_line(Scanner& s) {
 
 }  // namespace
 
-void open_scanner(Scanner& s, std::FILE* in, const std::string& name, OutputSink& sink) {
+void open_scanner(Scanner& s, std::FILE* in, const std::string& name, const ScannerOwner& to) {
   s.input.stream = in;
   s.input.fd = fileno(in);
   struct stat status;
   s.input.may_wait = s.input.fd >= 0 && (fstat(s.input.fd, &status) != 0 || !S_ISREG(status.st_mode));
-  s.sink = &sink;
+  s.to = to;
   s.line = s.current_line = 1;
   s.file_name = s.current_file_name = name;
   s.cursor = s.marker = s.token = s.limit = s.area;
@@ -344,7 +399,7 @@ int scan_token(Scanner& s) {
       exponent = [Ee] sign? digits;
       name     = [A-Za-z/] [A-Za-z0-9_./-]*;
 
-      "\t"          { put_char(*s.sink, '\t'); continue; }
+      "\t"          { copy_tab(s); continue; }
       "\n"          { end_line(s); continue; }
       " "           { continue; }
       "#"           { return hash_token(s); }

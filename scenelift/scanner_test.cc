@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -10,7 +11,7 @@
 
 #include "fatal.h"
 #include "grammar.hh"
-#include "sink.h"
+#include "number_format.h"
 #include "test_support.h"
 
 namespace {
@@ -42,20 +43,26 @@ struct Scan {
 Scan scan(const std::string& input) {
   Scan result;
   StreamHandle in = stream_holding(input);
-  StreamHandle out = temporary_stream();
-  OutputSink sink;
-  open_sink(sink, out.get());
   Scanner& s = *result.scanner;
-  open_scanner(s, in.get(), "stdin", sink);
+  open_scanner(s, in.get(), "stdin", ScannerOwner{&result.output});
   for (;;) {
     int kind = next_token(s);
     result.tokens.push_back(describe(kind, s.token_value));
+    if (kind == FLOAT) {  // the text made while scanning is the value's own
+      char text[kNumberTextSize], made[kNumberTextSize];
+      const ScannedNumber& n = s.number;
+      size_t length =
+          n.length != 0 ? n.length : write_six_digits({n.rounded, n.leading}, n.negative, made);
+      if (n.length != 0) std::memcpy(made, n.text, n.length);
+      EXPECT_EQ(n.real, s.token_value.real);
+      EXPECT_EQ(std::string(made, length),
+                std::string(text, format_number(s.token_value.real, text)))
+          << input;
+    }
     result.positions.push_back(s.current_file_name + ":" + std::to_string(s.current_line));
     if (kind == 0) break;
   }
   EXPECT_EQ(next_token(s), 0) << "end of input is returned again";
-  flush_sink(sink);
-  result.output = read_stream(out.get());
   return result;
 }
 

@@ -95,6 +95,18 @@ namespace {
 
 }  // namespace
 
+[[gnu::noinline]] void put_scanned_number_slow(OutputSink& sink, const ScannedNumber& n) {
+  char text[kNumberTextSize + 1];
+  size_t length = n.length;
+  if (length == 0) {
+    length = write_six_digits({n.rounded, n.leading}, n.negative, text);
+  } else {
+    std::memcpy(text, n.text, length);
+  }
+  text[length++] = ' ';
+  put_bytes(sink, text, length);
+}
+
 void put_number(OutputSink& sink, double x) {
   if (char* place = room_for(sink, kNumberTextSize + 1)) {  // format in place
     size_t length = format_number(x, place);
@@ -114,6 +126,12 @@ void put_vector(OutputSink& sink, Triple v) {
 // The area is not cleared: deeply nested definitions then cost only the
 // memory their text takes.
 void begin_capture(OutputSink& sink) {
+  if (sink.spare.bytes) {
+    sink.spare.length = 0;
+    sink.captures.push_back(std::move(sink.spare));
+    sink.spare = CaptureBuffer{};
+    return;
+  }
   CaptureBuffer c;
   try {
     c.bytes = std::make_unique_for_overwrite<char[]>(kFirstCapacity);
@@ -123,6 +141,10 @@ void begin_capture(OutputSink& sink) {
   }
   c.capacity = kFirstCapacity;
   sink.captures.push_back(std::move(c));
+}
+
+void release_capture(OutputSink& sink, CaptureBuffer&& c) {
+  if (c.capacity == kFirstCapacity && !sink.spare.bytes) sink.spare = std::move(c);
 }
 
 CaptureBuffer end_capture(OutputSink& sink) {

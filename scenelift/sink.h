@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "number_format.h"
 #include "semantic_value.h"
 
 // Text held back while a definition is open.
@@ -27,6 +28,10 @@ struct OutputSink {
   std::vector<char> block;  // standard output is written in blocks of this size
   size_t used = 0;
   std::vector<CaptureBuffer> captures;  // innermost last
+  // A closed capture's area of the first size, for the next one to open:
+  // taking it from the allocator and giving it back at every definition
+  // costs a system call each way.
+  CaptureBuffer spare;
   size_t capture_limit = kCaptureLimit;
   bool write_failed = false;  // standard output refused a write
 };
@@ -68,6 +73,18 @@ inline void put_bytes(OutputSink& sink, const char* text, size_t length) {
 }
 
 void put_number(OutputSink& sink, double x);
+void put_scanned_number_slow(OutputSink& sink, const ScannedNumber& n);
+
+inline void put_integer(OutputSink& sink, int32_t value) {
+  if (char* place = room_for(sink, kNumberTextSize + 1)) {
+    size_t length = format_integer(value, place);
+    place[length] = ' ';
+    commit_bytes(sink, length + 1);
+    return;
+  }
+  put_number(sink, value);
+}
+
 void put_vector(OutputSink& sink, Triple v);
 void put_char_slow(OutputSink& sink, char ch);
 
@@ -92,8 +109,27 @@ inline void put_word(OutputSink& sink, const char* text) {
 
 inline void put_newline(OutputSink& sink) { put_char(sink, '\n'); }
 
+// A number as the scanner read it: its text made from its rounded digits
+// in place, or copied whole where the scanner had to make it.
+inline void put_scanned_number(OutputSink& sink, const ScannedNumber& n) {
+  if (char* place = room_for(sink, kNumberTextSize + 1)) {
+    size_t length = n.length;
+    if (length == 0) {
+      length = write_six_digits({n.rounded, n.leading}, n.negative, place);
+    } else {
+      std::memcpy(place, n.text, sizeof n.text);
+    }
+    place[length] = ' ';
+    commit_bytes(sink, length + 1);
+    return;
+  }
+  put_scanned_number_slow(sink, n);
+}
+
 // Opens a capture on top of the others; later text goes into it.
 void begin_capture(OutputSink& sink);
 // Closes the innermost capture and hands over its text; later text goes to
 // the capture below, or to standard output.
 CaptureBuffer end_capture(OutputSink& sink);
+// Gives back a capture's area once its text has been used.
+void release_capture(OutputSink& sink, CaptureBuffer&& c);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "scanner.h"
 #include "sink.h"
+#include "token_pipeline.h"
 
 // A definition between "define" and "defend"; its text is the sink's
 // innermost capture.
@@ -25,7 +25,7 @@ struct Translation {
   OutputSink sink;
   Triple triples[kTripleRing];
   unsigned next_triple = 0;
-  Scanner scanner;
+  TokenPipeline tokens;                     // the scanner, a thread ahead of the engine
   std::vector<OpenDefinition> definitions;  // innermost last
   std::FILE* err = nullptr;
 };
@@ -43,6 +43,9 @@ inline const Triple* keep_triple(Translation& t, double x, double y, double z) {
 // the scene was accepted, kStatusFailure after a syntax error,
 // kStatusNotOpenedOrTooDeep when its stacks were full.
 int parse_scene(Translation& t);
+// The same parse by bison's own loop, which the engine must match step for
+// step (tests compare the two).
+int parse_scene_with_bison_loop(Translation& t);
 
 // "scenelift: FILE, line N: MESSAGE \n" on the error stream (driver.cc).
 void report_parse_error(Translation& t, const char* message);

@@ -96,7 +96,9 @@ FaultCounts disarm_faults() {
 bool fault_now(FaultKind kind) {
   FaultState& state = shared_state();
   if (!state.armed) return false;
-  long call = ++of_kind(state.counts, kind);
+  // Atomic: a program may make its calls from two threads (scenelift scans
+  // on a second one).
+  long call = __atomic_add_fetch(&of_kind(state.counts, kind), 1, __ATOMIC_SEQ_CST);
   if (kind != state.failing_kind || state.fail_at <= 0) return false;
   return state.mode == FaultMode::persistent ? call >= state.fail_at : call == state.fail_at;
 }
