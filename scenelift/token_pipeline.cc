@@ -64,7 +64,7 @@ void scan_ahead(TokenPipeline& p) {
       token = {kind, static_cast<uint32_t>(b.copied.size()), s.token_value, s.current_line};
       if (kind == FLOAT) {
         ScannedNumber& n = b.numbers[b.number_count++];
-        n = s.number;
+        n = *s.token_value.number;
         token.value.number = &n;
       } else if (kind == NAME) {  // a token: at most kLongestToken characters
         token.value.integer = static_cast<int32_t>(b.names.size());
@@ -129,30 +129,11 @@ void next_batch(TokenPipeline& p, OutputSink& sink) {
 
 // Without a second thread the engine's own call scans each token: copied
 // text goes straight to the sink, and out before a read that would wait.
-void hand_off_directly(void* owner, bool input_waits) {
+[[gnu::noinline]] void hand_off_directly(void* owner, bool input_waits) {
   TokenPipeline& p = *static_cast<TokenPipeline*>(owner);
   put_bytes(*p.direct_sink, p.filling->copied.data(), p.filling->copied.size());
   p.filling->copied.clear();
   if (input_waits) flush_sink(*p.direct_sink);
-}
-
-int take_token_directly(TokenPipeline& p, OutputSink& sink, SemanticValue& value) {
-  Scanner& s = p.scanner;
-  p.direct_sink = &sink;
-  int kind = next_token(s);
-  if (!p.filling->copied.empty()) hand_off_directly(&p, false);
-  p.position.line = s.current_line;
-  if (p.direct_name_changes != s.current_file_name_changes) {
-    p.direct_name_changes = s.current_file_name_changes;
-    p.position.file_name = s.current_file_name;
-  }
-  value = s.token_value;
-  if (kind == FLOAT) {
-    ScannedNumber& n = p.direct_numbers[p.next_direct_number++ % 2];
-    n = s.number;
-    value.number = &n;
-  }
-  return kind;
 }
 
 // A second thread pays only where a second processor can run it.
@@ -195,10 +176,10 @@ void start_pipeline(TokenPipeline& p, std::FILE* in, const std::string& name, bo
   stop_pipeline(p);
   p.scanner.to.wake_fd = -1;
   p.scanner.to.hand_off = hand_off_directly;
+  p.scans_directly = true;
 }
 
 int take_token_slowly(TokenPipeline& p, OutputSink& sink, SemanticValue& value) {
-  if (!p.thread.joinable()) return take_token_directly(p, sink, value);
   if (p.ended) return 0;
   while (p.next == p.end) next_batch(p, sink);
   TokenBatch& b = *p.reading;
@@ -229,6 +210,28 @@ int take_token_slowly(TokenPipeline& p, OutputSink& sink, SemanticValue& value) 
     value.text = text.c_str();
   }
   return token.kind;
+}
+
+namespace {
+
+// Rare, and out of line: its string copy would make every token's call save
+// registers.
+[[gnu::noinline]] void take_file_name_directly(TokenPipeline& p) {
+  p.direct_name_changes = p.scanner.current_file_name_changes;
+  p.position.file_name = p.scanner.current_file_name;
+}
+
+}  // namespace
+
+int take_token_directly(TokenPipeline& p, OutputSink& sink, SemanticValue& value) {
+  Scanner& s = p.scanner;
+  p.direct_sink = &sink;
+  int kind = next_token(s);
+  if (!p.filling->copied.empty()) hand_off_directly(&p, false);
+  p.position.line = s.current_line;
+  if (p.direct_name_changes != s.current_file_name_changes) take_file_name_directly(p);
+  value = s.token_value;
+  return kind;
 }
 
 void stop_pipeline(TokenPipeline& p) {

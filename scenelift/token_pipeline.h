@@ -95,10 +95,9 @@ struct TokenPipeline {
   // further ones, as the scanner's own do.
   std::string texts[kTextRing];
   unsigned next_text = 0;
+  bool scans_directly = false;        // no second thread: the engine's call scans
   OutputSink* direct_sink = nullptr;  // without a second thread: where copied text goes
-  ScannedNumber direct_numbers[2];    // without a second thread: the last two FLOATs
-  unsigned next_direct_number = 0;
-  unsigned direct_name_changes = 0;  // without a second thread: the scanner's count seen
+  unsigned direct_name_changes = 0;   // without a second thread: the scanner's count seen
 
   alignas(64) TokenBatch batches[kBatchCount];
   std::thread thread;  // not joinable without a second thread
@@ -114,12 +113,14 @@ void start_pipeline(TokenPipeline& p, std::FILE* in, const std::string& name,
                     bool second_thread = true);
 
 int take_token_slowly(TokenPipeline& p, OutputSink& sink, SemanticValue& value);
+int take_token_directly(TokenPipeline& p, OutputSink& sink, SemanticValue& value);
 
 // The next token for the engine, as next_token gives it; copied text due
 // before it goes to `sink` first. Rethrows the scanner's failure where it
 // happened. Inline for the usual token: a number or keyword with nothing
 // copied before it.
 inline int take_token(TokenPipeline& p, OutputSink& sink, SemanticValue& value) {
+  if (p.scans_directly) return take_token_directly(p, sink, value);
   const ScannedToken* token = p.next;
   if (token == p.end || token == p.name_change || token->copied_end != p.copied_done ||
       token->kind <= 0 || static_cast<unsigned>(token->kind - kFirstTextKind) < 2)
