@@ -122,7 +122,9 @@ bool parse_usual_height(std::string_view line, float& height, UsualLineConverter
   return convert(text, text + line.size() - 1, height);
 }
 
-std::uint64_t line_feed_mask(const char* p) {
+// Inlined into the loop over windows: a call per window costs as much as
+// the search itself.
+[[gnu::always_inline]] inline std::uint64_t find_line_feeds(const char* p) {
 #if defined(__SSE2__)
   // Sixteen bytes compared at once, their results gathered into 16 bits.
   const __m128i line_feeds = _mm_set1_epi8('\n');
@@ -138,6 +140,8 @@ std::uint64_t line_feed_mask(const char* p) {
 #endif
 }
 
+std::uint64_t line_feed_mask(const char* p) { return find_line_feeds(p); }
+
 std::uint64_t line_feed_mask_by_words(const char* p) {
   std::uint64_t mask = 0;
   for (int k = 0; k < 8; ++k) {
@@ -150,29 +154,43 @@ std::uint64_t line_feed_mask_by_words(const char* p) {
 
 // The line feeds of 64 bytes are found first, all at once; each line then
 // converts on its own, so that one line's digits need not be worked out
-// before the next line can be started on.
-std::size_t convert_usual_lines(LineReader& reader, float* heights, std::size_t room) {
-  const char* block = reader.block.data();
-  const char* line = block + reader.start;
-  const char* end = block + reader.end;
-  std::size_t count = 0;
-  while (count < room && end - line >= 64) {
-    std::uint64_t line_feeds = line_feed_mask(line);
+// before the next line can be started on. A window holds at most 64 lines,
+// so the room is checked once per window, not once per line.
+const char* convert_usual_text(const char* line, const char* end, float* heights, std::size_t room,
+                               std::size_t& count) {
+  constexpr std::size_t kWindow = 64;
+  count = 0;
+  if (room < kWindow) {
+    return line;
+  }
+  float* out = heights;
+  float* last_window = heights + (room - kWindow);
+  while (out <= last_window && end - line >= static_cast<std::ptrdiff_t>(kWindow)) {
+    std::uint64_t line_feeds = find_line_feeds(line);
     if (line_feeds == 0) {
       break;  // a line longer than any usual one
     }
     const char* window = line;
-    for (; line_feeds != 0 && count < room; line_feeds &= line_feeds - 1) {
+    for (; line_feeds != 0; line_feeds &= line_feeds - 1) {
       const char* line_feed = window + std::countr_zero(line_feeds);
-      if (!convert_short_line(line, line_feed, heights[count]) &&
-          !convert_long_usual_line(line, line_feed, heights[count])) {
-        reader.start = static_cast<std::size_t>(line - block);
-        return count;
+      if (!convert_short_line(line, line_feed, *out) &&
+          !convert_long_usual_line(line, line_feed, *out)) {
+        count = static_cast<std::size_t>(out - heights);
+        return line;
       }
-      ++count;
+      ++out;
       line = line_feed + 1;
     }
   }
-  reader.start = static_cast<std::size_t>(line - block);
+  count = static_cast<std::size_t>(out - heights);
+  return line;
+}
+
+std::size_t convert_usual_lines(LineReader& reader, float* heights, std::size_t room,
+                                std::size_t limit) {
+  const char* block = reader.block.data();
+  std::size_t count = 0;
+  const char* stop = convert_usual_text(block + reader.start, block + limit, heights, room, count);
+  reader.start = static_cast<std::size_t>(stop - block);
   return count;
 }
