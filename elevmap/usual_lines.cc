@@ -37,9 +37,12 @@ bool finish_height(bool negative, std::uint64_t mantissa, int decimals, float& h
 
 }  // namespace
 
-// The whole line after the sign is one word: its point is taken out by
-// moving the bytes after it down by one, which leaves the digits alone in
-// a row, checked and converted together.
+// The whole line after the sign is one word, its characters turned into
+// digit values by an exclusive or (no borrow can cross a byte) and moved
+// to the top, so that the bytes below read as leading zeros. The point is
+// taken out by moving the bytes after it down by one: the digits then stand
+// in a row with a zero below the last, ten times the number's digits, which
+// are checked and converted together.
 // Always inlined into the loop over a window's lines: a call per line
 // costs a tenth of the line's work.
 [[gnu::always_inline]] inline bool convert_short_line(const char* text, const char* line_feed,
@@ -47,31 +50,28 @@ bool finish_height(bool negative, std::uint64_t mantissa, int decimals, float& h
   bool negative = *text == '-';
   const char* p = text + negative;
   std::ptrdiff_t length = line_feed - p;
-  if (length < 1 || length > 8) {
+  if (static_cast<std::size_t>(length - 1) > 7) {
     return false;
   }
-  std::uint64_t word = load_word(p);
-  std::uint64_t in_line = ~std::uint64_t{0} >> (64 - 8 * length);
-  std::uint64_t points = bytes_equal_to(word, '.') & in_line;
+  std::uint64_t digits = (load_word(p) ^ ('0' * kEveryByte)) << (64 - 8 * length);
+  std::uint64_t points = bytes_equal_to(digits, '.' ^ '0');
+  bool has_point = points != 0;
+  if (length == has_point) {
+    return false;  // "." alone
+  }
   // Below the first point's byte (all of the word when there is none).
   std::uint64_t before_point = ((points & (0 - points)) >> 7) - 1;
-  word = (word & before_point) | ((word >> 8) & ~before_point);
-  bool has_point = points != 0;
-  int digit_count = static_cast<int>(length) - has_point;
-  if (digit_count == 0) {
-    return false;
-  }
-  int decimals = has_point ? digit_count - (std::countr_zero(points) >> 3) : 0;
-  // Each digit becomes 0..9, moved to the top; a byte that was no digit
-  // shows as 10 or more (or wraps to 0x80 and up), and flags itself.
-  std::uint64_t digits = (word - '0' * kEveryByte) << (8 * (8 - digit_count));
+  digits = (digits & before_point) | ((digits >> 8) & ~before_point);
+  // A byte that was no digit shows as 10 or more, and flags itself.
   if ((((digits + 0x76 * kEveryByte) | digits) & (0x80 * kEveryByte)) != 0) {
     return false;
   }
-  // At most 8 digits and 7 decimals: always the exact path of
-  // exact_decimal.h, taken here without its range checks. Dividing by
-  // 10^0 is as exact as multiplying by it.
-  double nearest = static_cast<double>(eight_digits_value(digits)) / kExactPowersOfTen[decimals];
+  // The power of ten: one more than the decimals with a point (8 less its
+  // byte), none without (countr_zero gives 64 then). At most 8 digits and
+  // 10^8: always the exact path of exact_decimal.h, taken here without its
+  // range checks. Dividing by 10^0 is as exact as multiplying by it.
+  int power = 8 - (std::countr_zero(points) >> 3);
+  double nearest = static_cast<double>(eight_digits_value(digits)) / kExactPowersOfTen[power];
   if (!rounds_once_to_float(nearest)) {
     return false;
   }
