@@ -1,12 +1,14 @@
 // The second core's share on its own: whatever the timing, a stretch handed
-// out comes back either converted exactly as this thread converts it or
-// untouched, and a helper with a stretch outstanding ends cleanly.
+// out comes back untouched, or with its first lines (all of them, or as far
+// as the helper got before it was ended) converted exactly as this thread
+// converts them; and a helper with a stretch outstanding ends cleanly.
 #include "later_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,9 +50,14 @@ TEST(LaterLines, AStretchComesBackConvertedOrUntouched) {
         continue;  // taken back before the helper started on it
       }
       ++converted;
-      ASSERT_EQ(later.stop, expected_stop);
-      ASSERT_EQ(later.count, expected_count);
-      for (std::size_t k = 0; k < expected_count; ++k) {
+      ASSERT_LE(later.count, expected_count);
+      // It stopped at the start of the line after the last it converted.
+      const char* line = begin;
+      for (std::size_t k = 0; k < later.count; ++k) {
+        line = static_cast<const char*>(std::memchr(line, '\n', end - line)) + 1;
+      }
+      ASSERT_EQ(later.stop, later.count == expected_count ? expected_stop : line);
+      for (std::size_t k = 0; k < later.count; ++k) {
         ASSERT_EQ(std::bit_cast<std::uint32_t>(later.heights[k]),
                   std::bit_cast<std::uint32_t>(expected[k]))
             << "height " << k;
