@@ -51,9 +51,11 @@ void report_format_error(std::FILE* err, std::int32_t line_number) {
 }
 
 // With a large stretch of input unread, hands its later part to the second
-// core: from the first line feed after this share of it.
-constexpr double kOwnShare = 0.5;
+// core: from the first line feed after half of it, or after as many bytes
+// as the helper converts usual lines (8 bytes each, as a height list's
+// usually are) into its room, so that both take about as long.
 constexpr std::size_t kFewestToShare = 64 * 1024;
+constexpr std::size_t kOwnMost = kLaterLinesRoom * 8;
 // A line feed is looked for this far; a stretch without one is not shared.
 constexpr std::size_t kSplitSearch = 4096;
 
@@ -63,7 +65,7 @@ bool hand_out_later_half(LaterLines& later, const LineReader& reader, std::size_
     return false;
   }
   const char* block = reader.block.data();
-  const char* middle = block + reader.start + static_cast<std::size_t>(unread * kOwnShare);
+  const char* middle = block + reader.start + std::min(unread / 2, kOwnMost);
   std::size_t search = std::min<std::size_t>(kSplitSearch, block + reader.end - middle);
   const void* line_feed = std::memchr(middle, '\n', search);
   if (line_feed == nullptr) {

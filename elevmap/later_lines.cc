@@ -19,8 +19,7 @@ namespace {
 // that lost its core.
 enum State : int { kIdle, kHandedOut, kConverting, kDone, kQuit };
 
-// Heights the helper converts per stretch (256 KiB of them), and per step.
-constexpr std::size_t kHelperRoom = std::size_t{1} << 16;
+// Heights the helper converts per step.
 constexpr std::size_t kStep = std::size_t{1} << 13;
 constexpr std::size_t kWindowLines = 64;  // the most one window of text holds
 constexpr std::chrono::microseconds kKeepLooking{1000};
@@ -81,8 +80,8 @@ void serve(LaterLines& later) {
 // A helper that cannot be had (no memory, no thread) only costs speed.
 bool start_helper(LaterLines& later) {
   try {
-    later.heights = std::make_unique<float[]>(kHelperRoom);
-    later.room = kHelperRoom;
+    later.heights = std::make_unique<float[]>(kLaterLinesRoom);
+    later.room = kLaterLinesRoom;
     later.helper = std::thread(serve, std::ref(later));
     return true;
   } catch (const std::bad_alloc&) {

@@ -12,6 +12,9 @@
 #include <memory>
 #include <thread>
 
+// Heights the helper converts at most per stretch: 128 KiB of them.
+inline constexpr std::size_t kLaterLinesRoom = std::size_t{1} << 15;
+
 struct LaterLines {
   std::thread helper;                // started with the first stretch handed out
   bool alone = false;                // no helper could be started: convert alone
