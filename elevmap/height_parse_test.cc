@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "exact_decimal.h"
+
 namespace {
 
 struct Scanned {
@@ -331,6 +333,35 @@ TEST(HeightParse, RandomLinesMatchScanf) {
     expect_same_as_scanf(random_plain_halfway_line(random));
     expect_same_as_scanf(random_spoilt_usual_line(random));
     expect_same_as_scanf(random_halfway_line(random));
+  }
+}
+
+// Every short usual line shape: with or without a sign, 1 to 8 characters
+// after it, the point at each place or nowhere, random digits (zeros often,
+// so that leading and trailing zeros and zero itself come up); the short
+// path must take each one that has a digit, save an integer half-way
+// between two floats, and agree with scanf.
+TEST(HeightParse, EveryShortLineShapeTakesTheShortPath) {
+  std::mt19937 random(8);
+  for (int round = 0; round < 200; ++round) {
+    for (std::size_t length = 1; length <= 8; ++length) {
+      for (std::size_t point = 0; point <= length; ++point) {
+        std::string body;
+        for (std::size_t k = 0; k < length; ++k) {
+          body +=
+              k == point ? '.' : static_cast<char>('0' + (random() % 3 == 0 ? 0 : random() % 10));
+        }
+        for (const char* sign : {"", "-"}) {
+          std::string line = sign + body + "\n";
+          expect_same_as_scanf(line);
+          float value = 0;
+          bool digits = length > 1 || point == length;
+          bool tie = point == length && !rounds_once_to_float(std::stod(body));
+          EXPECT_EQ(parse_usual_height(line, value, convert_short_usual_line), digits && !tie)
+              << line;
+        }
+      }
+    }
   }
 }
 
