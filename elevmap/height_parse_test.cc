@@ -365,6 +365,24 @@ TEST(HeightParse, EveryShortLineShapeTakesTheShortPath) {
   }
 }
 
+// What the short path relies on for a line with a point (at most 7
+// digits): their number times ten divided by 10^(decimals + 1) is the same
+// double as the number divided by 10^decimals, and never one half-way
+// between two floats. Tried for every number and every count of decimals.
+TEST(HeightParse, SevenDigitQuotientsAreNeverHalfWay) {
+  long differ = 0;
+  long half_way = 0;
+  for (std::uint64_t number = 0; number < 10000000; ++number) {
+    for (int decimals = 0; decimals <= 7; ++decimals) {
+      double quotient = static_cast<double>(number) / kExactPowersOfTen[decimals];
+      differ += static_cast<double>(number * 10) / kExactPowersOfTen[decimals + 1] != quotient;
+      half_way += !rounds_once_to_float(quotient);
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(half_way, 0);
+}
+
 TEST(GridSize, ConvertsLikeScanfPercentD) {
   struct Case {
     std::string line;

@@ -66,14 +66,17 @@ bool finish_height(bool negative, std::uint64_t mantissa, int decimals, float& h
   if ((((digits + 0x76 * kEveryByte) | digits) & (0x80 * kEveryByte)) != 0) {
     return false;
   }
-  // The power of ten: one more than the decimals with a point (8 less its
-  // byte), none without (countr_zero gives 64 then). At most 8 digits and
-  // 10^8: always the exact path of exact_decimal.h, taken here without its
-  // range checks. Dividing by 10^0 is as exact as multiplying by it.
-  int power = 8 - (std::countr_zero(points) >> 3);
-  double nearest = static_cast<double>(eight_digits_value(digits)) / kExactPowersOfTen[power];
-  if (!rounds_once_to_float(nearest)) {
-    return false;
+  // At most 8 digits and 10^8: always the exact path of exact_decimal.h,
+  // taken here without its range checks.
+  double nearest = static_cast<double>(eight_digits_value(digits));
+  if (has_point) {
+    // Divided by one more power of ten than the decimals (8 less the
+    // point's byte). Never half-way between two floats: no quotient of at
+    // most 7 digits by a power of ten up to 10^7 rounds to a half-way
+    // double (the tests try every one).
+    nearest /= kExactPowersOfTen[8 - (std::countr_zero(points) >> 3)];
+  } else if (!rounds_once_to_float(nearest)) {
+    return false;  // an integer of 8 digits half-way between two floats
   }
   height = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(nearest)) |
                                 static_cast<std::uint32_t>(negative) << 31);
