@@ -1,5 +1,6 @@
 #include "elevmap.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "fatal.h"
 #include "height_parse.h"
 #include "hf_writer.h"
+#include "later_lines.h"
 #include "line_reader.h"
 #include "run_ending.h"
 #include "usual_lines.h"
@@ -48,6 +50,31 @@ void report_format_error(std::FILE* err, std::int32_t line_number) {
   std::fprintf(err, "format error line %d\n", static_cast<int>(line_number));
 }
 
+// With a large stretch of input unread, hands its later part to the second
+// core: from the first line feed after half of it, or after as many bytes
+// as the helper converts usual lines (8 bytes each, as a height list's
+// usually are) into its room, so that both take about as long.
+constexpr std::size_t kFewestToShare = 64 * 1024;
+constexpr std::size_t kOwnMost = kLaterLinesRoom * 8;
+// A line feed is looked for this far; a stretch without one is not shared.
+constexpr std::size_t kSplitSearch = 4096;
+
+bool hand_out_later_half(LaterLines& later, const LineReader& reader, std::size_t& split) {
+  std::size_t unread = reader.end - reader.start;
+  if (unread < kFewestToShare || later.alone) {
+    return false;
+  }
+  const char* block = reader.block.data();
+  const char* middle = block + reader.start + std::min(unread / 2, kOwnMost);
+  std::size_t search = std::min<std::size_t>(kSplitSearch, block + reader.end - middle);
+  const void* line_feed = std::memchr(middle, '\n', search);
+  if (line_feed == nullptr) {
+    return false;
+  }
+  split = static_cast<std::size_t>(static_cast<const char*>(line_feed) + 1 - block);
+  return hand_out_later_lines(later, block + split, block + reader.end);
+}
+
 // Converts every line and queues its item. Returns the exit status; a
 // failed write throws hf_format::WriteFailure.
 int convert_heights(LineReader& reader, hf_format::HfWriter& sink, std::FILE* err) {
@@ -70,15 +97,34 @@ int convert_heights(LineReader& reader, hf_format::HfWriter& sink, std::FILE* er
   // as such a counter does, instead of being undefined.
   std::uint32_t line_number = 1;
   float height = 0;
-  float heights[256];
+  float heights[1024];
+  LaterLines later;
+  // While a later stretch is handed out, this thread converts up to its
+  // start (`split`, just after a line feed, which no piece crosses), then
+  // takes its heights over.
+  bool handed_out = false;
+  std::size_t split = 0;
   for (;;) {
+    if (!handed_out) {
+      handed_out = hand_out_later_half(later, reader, split);
+    }
     // Usual lines are converted where they lie, many at a time; any other
     // line, and the lines near the end of what has been read, go the
     // general way, piece by piece.
-    std::size_t count = convert_usual_lines(reader, heights, std::size(heights));
+    std::size_t count =
+        convert_usual_lines(reader, heights, std::size(heights), handed_out ? split : reader.end);
     hf_format::put_heights(sink, heights, count);
     line_number += static_cast<std::uint32_t>(count);
     if (count > 0) {
+      continue;
+    }
+    if (handed_out && reader.start == split) {
+      handed_out = false;
+      if (take_later_lines(later)) {
+        hf_format::put_heights(sink, later.heights.get(), later.count);
+        line_number += static_cast<std::uint32_t>(later.count);
+        reader.start = static_cast<std::size_t>(later.stop - reader.block.data());
+      }
       continue;
     }
     if (!next_line_piece(reader, line)) {

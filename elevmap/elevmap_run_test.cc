@@ -67,6 +67,46 @@ TEST(ElevmapRun, LargeInputCrossesBlocks) {
   }
 }
 
+// What a run must give: every piece as the line reader hands them out,
+// converted on its own by the general path, up to the first that does not
+// convert. The input's first line is the grid size 3.
+RunResult piece_by_piece(const std::string& input) {
+  RunResult expected{le32(3), "", 0};
+  std::string_view rest = std::string_view(input).substr(2);
+  std::uint32_t lines = 1;
+  while (!rest.empty()) {
+    std::size_t line_feed = rest.substr(0, 4095).find('\n');
+    std::size_t length = line_feed == std::string_view::npos
+                             ? std::min<std::size_t>(rest.size(), 4095)
+                             : line_feed + 1;
+    ++lines;
+    float height = 0;
+    if (!parse_height(rest.substr(0, length), height)) {
+      expected.err = "format error line " + std::to_string(lines) + "\n";
+      expected.status = 1;
+      break;
+    }
+    expected.out += le32(std::bit_cast<std::uint32_t>(height));
+    rest.remove_prefix(length);
+  }
+  return expected;
+}
+
+void expect_piece_by_piece(const std::string& input) {
+  RunResult expected = piece_by_piece(input);
+  RunResult result = run_to_file({}, input);
+  EXPECT_EQ(result.err, expected.err);
+  EXPECT_EQ(result.status, expected.status);
+  ASSERT_EQ(result.out.size(), expected.out.size());
+  EXPECT_TRUE(result.out == expected.out) << "outputs differ";
+}
+
+std::string random_usual_line(std::mt19937& random) {
+  std::string line = random() % 2 ? "-" : "";
+  line.append(std::to_string(random() % 1000)).append(".");
+  return line.append(std::to_string(random() % 100000)).append("\n");
+}
+
 // Usual lines ("-12.5"), which are converted where they lie in the input
 // block, mixed with every other kind, which go piece by piece: the whole
 // output must be what converting each piece on its own gives, across the
@@ -79,14 +119,10 @@ TEST(ElevmapRun, UsualAndOtherLinesMixedAcrossBlocks) {
                                 "1.5"};
   std::mt19937 random(25);
   std::string input = "3\n";
-  std::string expected = le32(3);
-  std::uint32_t lines = 1;
   while (input.size() < (std::size_t{3} << 20)) {
     std::string line;
     if (random() % 4 != 0) {
-      line = random() % 2 ? "-" : "";
-      line.append(std::to_string(random() % 1000)).append(".");
-      line.append(std::to_string(random() % 100000)).append("\n");
+      line = random_usual_line(random);
     } else if (random() % 50 == 0) {
       line = std::string(4095 + random() % 3, '1');  // pieces cut at 4095 bytes
       line += "\n";
@@ -96,27 +132,38 @@ TEST(ElevmapRun, UsualAndOtherLinesMixedAcrossBlocks) {
     input += line;
   }
   input += others[sizeof others / sizeof others[0] - 1];  // no line feed at the end
-  // The expected output, piece by piece as the line reader hands them out.
-  std::string_view rest = std::string_view(input).substr(2);
-  std::string expected_err;
-  while (!rest.empty()) {
-    std::size_t line_feed = rest.substr(0, 4095).find('\n');
-    std::size_t length = line_feed == std::string_view::npos
-                             ? std::min<std::size_t>(rest.size(), 4095)
-                             : line_feed + 1;
-    ++lines;
-    float height = 0;
-    if (!parse_height(rest.substr(0, length), height)) {
-      expected_err = "format error line " + std::to_string(lines) + "\n";
-      break;
+  expect_piece_by_piece(input);
+}
+
+// Long runs of usual lines, so that the later part of each large stretch
+// read goes to the second core, with now and then another line that it
+// must leave alone (the stretch then ends there and the rest is shared
+// again), and a line that does not convert placed in turn near the start,
+// at a stretch's middle, near an input block's end and at the very end.
+TEST(ElevmapRun, SharedStretchesGiveTheSameOutput) {
+  const char* const others[] = {"1e3\n", " 2.5\n", "12345678901.5\n", "-.5\n"};
+  for (std::size_t gap : {0, 997, 30011}) {
+    std::mt19937 random(static_cast<unsigned>(gap));
+    std::string input = "3\n";
+    std::string long_line = std::string(5000, '7') + "\n";
+    while (input.size() < (std::size_t{5} << 19)) {
+      if (gap != 0 && random() % gap == 0) {
+        std::size_t pick = random() % 5;
+        input += pick == 4 ? long_line : others[pick];
+      } else {
+        input += random_usual_line(random);
+      }
     }
-    expected += le32(std::bit_cast<std::uint32_t>(height));
-    rest.remove_prefix(length);
+    SCOPED_TRACE("gap " + std::to_string(gap));
+    expect_piece_by_piece(input);
+    for (std::size_t where : {std::size_t{100}, std::size_t{400000}, std::size_t{550000},
+                              (std::size_t{1} << 20) - 5, input.size() - 9}) {
+      SCOPED_TRACE("bad line at " + std::to_string(where));
+      std::size_t line_start = input.rfind('\n', where) + 1;
+      std::string with_bad_line = input.substr(0, line_start) + "12x\n" + input.substr(line_start);
+      expect_piece_by_piece(with_bad_line);
+    }
   }
-  RunResult result = run_to_file({}, input);
-  EXPECT_EQ(result.err, expected_err);
-  EXPECT_EQ(result.status, expected_err.empty() ? 0 : 1);
-  EXPECT_TRUE(result.out == expected) << "outputs differ";
 }
 
 TEST(ElevmapRun, FailedFinalFlushIsReported) {

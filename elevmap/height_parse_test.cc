@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "exact_decimal.h"
+
 namespace {
 
 struct Scanned {
@@ -332,6 +334,53 @@ TEST(HeightParse, RandomLinesMatchScanf) {
     expect_same_as_scanf(random_spoilt_usual_line(random));
     expect_same_as_scanf(random_halfway_line(random));
   }
+}
+
+// Every short usual line shape: with or without a sign, 1 to 8 characters
+// after it, the point at each place or nowhere, random digits (zeros often,
+// so that leading and trailing zeros and zero itself come up); the short
+// path must take each one that has a digit, save an integer half-way
+// between two floats, and agree with scanf.
+TEST(HeightParse, EveryShortLineShapeTakesTheShortPath) {
+  std::mt19937 random(8);
+  for (int round = 0; round < 200; ++round) {
+    for (std::size_t length = 1; length <= 8; ++length) {
+      for (std::size_t point = 0; point <= length; ++point) {
+        std::string body;
+        for (std::size_t k = 0; k < length; ++k) {
+          body +=
+              k == point ? '.' : static_cast<char>('0' + (random() % 3 == 0 ? 0 : random() % 10));
+        }
+        for (const char* sign : {"", "-"}) {
+          std::string line = sign + body + "\n";
+          expect_same_as_scanf(line);
+          float value = 0;
+          bool digits = length > 1 || point == length;
+          bool tie = point == length && !rounds_once_to_float(std::stod(body));
+          EXPECT_EQ(parse_usual_height(line, value, convert_short_usual_line), digits && !tie)
+              << line;
+        }
+      }
+    }
+  }
+}
+
+// What the short path relies on for a line with a point (at most 7
+// digits): their number times ten divided by 10^(decimals + 1) is the same
+// double as the number divided by 10^decimals, and never one half-way
+// between two floats. Tried for every number and every count of decimals.
+TEST(HeightParse, SevenDigitQuotientsAreNeverHalfWay) {
+  long differ = 0;
+  long half_way = 0;
+  for (std::uint64_t number = 0; number < 10000000; ++number) {
+    for (int decimals = 0; decimals <= 7; ++decimals) {
+      double quotient = static_cast<double>(number) / kExactPowersOfTen[decimals];
+      differ += static_cast<double>(number * 10) / kExactPowersOfTen[decimals + 1] != quotient;
+      half_way += !rounds_once_to_float(quotient);
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(half_way, 0);
 }
 
 TEST(GridSize, ConvertsLikeScanfPercentD) {

@@ -37,9 +37,12 @@ bool finish_height(bool negative, std::uint64_t mantissa, int decimals, float& h
 
 }  // namespace
 
-// The whole line after the sign is one word: its point is taken out by
-// moving the bytes after it down by one, which leaves the digits alone in
-// a row, checked and converted together.
+// The whole line after the sign is one word, its characters turned into
+// digit values by an exclusive or (no borrow can cross a byte) and moved
+// to the top, so that the bytes below read as leading zeros. The point is
+// taken out by moving the bytes after it down by one: the digits then stand
+// in a row with a zero below the last, ten times the number's digits, which
+// are checked and converted together.
 // Always inlined into the loop over a window's lines: a call per line
 // costs a tenth of the line's work.
 [[gnu::always_inline]] inline bool convert_short_line(const char* text, const char* line_feed,
@@ -47,33 +50,33 @@ bool finish_height(bool negative, std::uint64_t mantissa, int decimals, float& h
   bool negative = *text == '-';
   const char* p = text + negative;
   std::ptrdiff_t length = line_feed - p;
-  if (length < 1 || length > 8) {
+  if (static_cast<std::size_t>(length - 1) > 7) {
     return false;
   }
-  std::uint64_t word = load_word(p);
-  std::uint64_t in_line = ~std::uint64_t{0} >> (64 - 8 * length);
-  std::uint64_t points = bytes_equal_to(word, '.') & in_line;
+  std::uint64_t digits = (load_word(p) ^ ('0' * kEveryByte)) << (64 - 8 * length);
+  std::uint64_t points = bytes_equal_to(digits, '.' ^ '0');
+  bool has_point = points != 0;
+  if (length == has_point) {
+    return false;  // "." alone
+  }
   // Below the first point's byte (all of the word when there is none).
   std::uint64_t before_point = ((points & (0 - points)) >> 7) - 1;
-  word = (word & before_point) | ((word >> 8) & ~before_point);
-  bool has_point = points != 0;
-  int digit_count = static_cast<int>(length) - has_point;
-  if (digit_count == 0) {
-    return false;
-  }
-  int decimals = has_point ? digit_count - (std::countr_zero(points) >> 3) : 0;
-  // Each digit becomes 0..9, moved to the top; a byte that was no digit
-  // shows as 10 or more (or wraps to 0x80 and up), and flags itself.
-  std::uint64_t digits = (word - '0' * kEveryByte) << (8 * (8 - digit_count));
+  digits = (digits & before_point) | ((digits >> 8) & ~before_point);
+  // A byte that was no digit shows as 10 or more, and flags itself.
   if ((((digits + 0x76 * kEveryByte) | digits) & (0x80 * kEveryByte)) != 0) {
     return false;
   }
-  // At most 8 digits and 7 decimals: always the exact path of
-  // exact_decimal.h, taken here without its range checks. Dividing by
-  // 10^0 is as exact as multiplying by it.
-  double nearest = static_cast<double>(eight_digits_value(digits)) / kExactPowersOfTen[decimals];
-  if (!rounds_once_to_float(nearest)) {
-    return false;
+  // At most 8 digits and 10^8: always the exact path of exact_decimal.h,
+  // taken here without its range checks.
+  double nearest = static_cast<double>(eight_digits_value(digits));
+  if (has_point) {
+    // Divided by one more power of ten than the decimals (8 less the
+    // point's byte). Never half-way between two floats: no quotient of at
+    // most 7 digits by a power of ten up to 10^7 rounds to a half-way
+    // double (the tests try every one).
+    nearest /= kExactPowersOfTen[8 - (std::countr_zero(points) >> 3)];
+  } else if (!rounds_once_to_float(nearest)) {
+    return false;  // an integer of 8 digits half-way between two floats
   }
   height = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(nearest)) |
                                 static_cast<std::uint32_t>(negative) << 31);
@@ -122,7 +125,9 @@ bool parse_usual_height(std::string_view line, float& height, UsualLineConverter
   return convert(text, text + line.size() - 1, height);
 }
 
-std::uint64_t line_feed_mask(const char* p) {
+// Inlined into the loop over windows: a call per window costs as much as
+// the search itself.
+[[gnu::always_inline]] inline std::uint64_t find_line_feeds(const char* p) {
 #if defined(__SSE2__)
   // Sixteen bytes compared at once, their results gathered into 16 bits.
   const __m128i line_feeds = _mm_set1_epi8('\n');
@@ -138,6 +143,8 @@ std::uint64_t line_feed_mask(const char* p) {
 #endif
 }
 
+std::uint64_t line_feed_mask(const char* p) { return find_line_feeds(p); }
+
 std::uint64_t line_feed_mask_by_words(const char* p) {
   std::uint64_t mask = 0;
   for (int k = 0; k < 8; ++k) {
@@ -150,29 +157,43 @@ std::uint64_t line_feed_mask_by_words(const char* p) {
 
 // The line feeds of 64 bytes are found first, all at once; each line then
 // converts on its own, so that one line's digits need not be worked out
-// before the next line can be started on.
-std::size_t convert_usual_lines(LineReader& reader, float* heights, std::size_t room) {
-  const char* block = reader.block.data();
-  const char* line = block + reader.start;
-  const char* end = block + reader.end;
-  std::size_t count = 0;
-  while (count < room && end - line >= 64) {
-    std::uint64_t line_feeds = line_feed_mask(line);
+// before the next line can be started on. A window holds at most 64 lines,
+// so the room is checked once per window, not once per line.
+const char* convert_usual_text(const char* line, const char* end, float* heights, std::size_t room,
+                               std::size_t& count) {
+  constexpr std::size_t kWindow = 64;
+  count = 0;
+  if (room < kWindow) {
+    return line;
+  }
+  float* out = heights;
+  float* last_window = heights + (room - kWindow);
+  while (out <= last_window && end - line >= static_cast<std::ptrdiff_t>(kWindow)) {
+    std::uint64_t line_feeds = find_line_feeds(line);
     if (line_feeds == 0) {
       break;  // a line longer than any usual one
     }
     const char* window = line;
-    for (; line_feeds != 0 && count < room; line_feeds &= line_feeds - 1) {
+    for (; line_feeds != 0; line_feeds &= line_feeds - 1) {
       const char* line_feed = window + std::countr_zero(line_feeds);
-      if (!convert_short_line(line, line_feed, heights[count]) &&
-          !convert_long_usual_line(line, line_feed, heights[count])) {
-        reader.start = static_cast<std::size_t>(line - block);
-        return count;
+      if (!convert_short_line(line, line_feed, *out) &&
+          !convert_long_usual_line(line, line_feed, *out)) {
+        count = static_cast<std::size_t>(out - heights);
+        return line;
       }
-      ++count;
+      ++out;
       line = line_feed + 1;
     }
   }
-  reader.start = static_cast<std::size_t>(line - block);
+  count = static_cast<std::size_t>(out - heights);
+  return line;
+}
+
+std::size_t convert_usual_lines(LineReader& reader, float* heights, std::size_t room,
+                                std::size_t limit) {
+  const char* block = reader.block.data();
+  std::size_t count = 0;
+  const char* stop = convert_usual_text(block + reader.start, block + limit, heights, room, count);
+  reader.start = static_cast<std::size_t>(stop - block);
   return count;
 }

@@ -31,8 +31,19 @@ bool parse_usual_height(std::string_view line, float& height,
 std::uint64_t line_feed_mask(const char* p);
 std::uint64_t line_feed_mask_by_words(const char* p);
 
-// Converts usual lines from the reader's unread text into `heights`, up to
-// `room` of them, and hands them out; stops before the first other line and
-// near the end of the data read (the general path takes those). Reads
-// nothing. Returns how many it converted.
-std::size_t convert_usual_lines(LineReader& reader, float* heights, std::size_t room);
+// Converts usual lines from `line`, the start of a line, into `heights`, up
+// to `room` of them (none when room is under 64, the most one window of
+// text holds); stops before the first other line and before the last 64
+// bytes up to `end` (the general path takes those). The 8 bytes past `end`
+// must be readable. Sets `count` to how many it converted and returns where
+// it stopped. Reads and writes nothing else: the second core runs it too.
+const char* convert_usual_text(const char* line, const char* end, float* heights, std::size_t room,
+                               std::size_t& count);
+
+// The same on the reader's unread text up to offset `limit` of its block,
+// handing the lines converted out of it. Returns how many it converted.
+std::size_t convert_usual_lines(LineReader& reader, float* heights, std::size_t room,
+                                std::size_t limit);
+inline std::size_t convert_usual_lines(LineReader& reader, float* heights, std::size_t room) {
+  return convert_usual_lines(reader, heights, room, reader.end);
+}
