@@ -60,10 +60,7 @@ struct Scanner {
   bool input_ended = false;  // a read returned no data, or a byte 26 ended the text
   char before_area = '\n';  // input character just before area[0]; the first token is at line start
   SemanticValue token_value{};
-  // FLOAT values: the last two, as a statement may take one after looking
-  // at the next token.
-  ScannedNumber numbers[2]{};
-  unsigned next_number = 0;
+  ScannedNumber number{};  // FLOAT: its value and what its text is made from
   // NAME and HASHLINE texts. A text stays valid until kTextRing further
   // valued texts have been scanned; no action keeps one longer than that.
   std::string texts[kTextRing];
@@ -91,7 +88,6 @@ struct Scanner {
 void open_scanner(Scanner& s, std::FILE* in, const std::string& name, const ScannerOwner& to);
 
 // The kind of the next token (0 at end of input); sets token_value for
-// FLOAT (`number`: its value and what its text is made from), INTEGER, NAME
-// and HASHLINE, and current_file_name and current_line
+// FLOAT (and number), INTEGER, NAME and HASHLINE, and current_file_name and current_line
 // for every token but the end of input.
 int next_token(Scanner& s);

@@ -233,9 +233,9 @@ int float_token(Scanner& s) {
   } else {
     value = convert_long_real(p, s.cursor);
   }
-  ScannedNumber& n = s.numbers[s.next_number++ % 2];
-  s.token_value.number = &n;
-  n.real = negative ? -value : value;
+  s.token_value.real = negative ? -value : value;
+  ScannedNumber& n = s.number;
+  n.real = s.token_value.real;
   n.negative = negative;
   n.length = 0;
   if (from_digits) {

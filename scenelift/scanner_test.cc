@@ -23,7 +23,7 @@ std::string describe(int kind, const SemanticValue& value) {
   switch (kind) {
     case 0: return "END";
     case FLOAT:
-      std::snprintf(number, sizeof number, "%.17g", value.number->real);
+      std::snprintf(number, sizeof number, "%.17g", value.real);
       return std::string("FLOAT ") + number;
     case INTEGER: return "INTEGER " + std::to_string(value.integer);
     case NAME: return std::string("NAME ") + value.text;
@@ -50,11 +50,14 @@ Scan scan(const std::string& input) {
     result.tokens.push_back(describe(kind, s.token_value));
     if (kind == FLOAT) {  // the text made while scanning is the value's own
       char text[kNumberTextSize], made[kNumberTextSize];
-      const ScannedNumber& n = *s.token_value.number;
+      const ScannedNumber& n = s.number;
       size_t length =
           n.length != 0 ? n.length : write_six_digits({n.rounded, n.leading}, n.negative, made);
       if (n.length != 0) std::memcpy(made, n.text, n.length);
-      EXPECT_EQ(std::string(made, length), std::string(text, format_number(n.real, text))) << input;
+      EXPECT_EQ(n.real, s.token_value.real);
+      EXPECT_EQ(std::string(made, length),
+                std::string(text, format_number(s.token_value.real, text)))
+          << input;
     }
     result.positions.push_back(s.current_file_name + ":" + std::to_string(s.current_line));
     if (kind == 0) break;

@@ -64,7 +64,7 @@ void scan_ahead(TokenPipeline& p) {
       token = {kind, static_cast<uint32_t>(b.copied.size()), s.token_value, s.current_line};
       if (kind == FLOAT) {
         ScannedNumber& n = b.numbers[b.number_count++];
-        n = *s.token_value.number;
+        n = s.number;
         token.value.number = &n;
       } else if (kind == NAME) {  // a token: at most kLongestToken characters
         token.value.integer = static_cast<int32_t>(b.names.size());
@@ -231,6 +231,11 @@ int take_token_directly(TokenPipeline& p, OutputSink& sink, SemanticValue& value
   p.position.line = s.current_line;
   if (p.direct_name_changes != s.current_file_name_changes) take_file_name_directly(p);
   value = s.token_value;
+  if (kind == FLOAT) {
+    ScannedNumber& n = p.direct_numbers[p.next_direct_number++ % 2];
+    n = s.number;
+    value.number = &n;
+  }
   return kind;
 }
 

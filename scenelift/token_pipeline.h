@@ -97,7 +97,9 @@ struct TokenPipeline {
   unsigned next_text = 0;
   bool scans_directly = false;        // no second thread: the engine's call scans
   OutputSink* direct_sink = nullptr;  // without a second thread: where copied text goes
-  unsigned direct_name_changes = 0;   // without a second thread: the scanner's count seen
+  ScannedNumber direct_numbers[2];    // without a second thread: the last two FLOATs
+  unsigned next_direct_number = 0;
+  unsigned direct_name_changes = 0;  // without a second thread: the scanner's count seen
 
   alignas(64) TokenBatch batches[kBatchCount];
   std::thread thread;  // not joinable without a second thread
