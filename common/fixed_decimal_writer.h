@@ -36,39 +36,27 @@ constexpr std::size_t kMaxCornerText = 6 * (kMaxFloatText + 1) + 1;
 
 namespace detail {
 
-struct DigitPairs {
-  char text[200];
+// Every number of `Width` digits, leading zeros kept, one after another.
+template <int Width, int Count>
+struct DigitTexts {
+  char text[Width * Count];
 };
 
-constexpr DigitPairs make_digit_pairs() {
-  DigitPairs pairs{};
-  for (int k = 0; k < 100; ++k) {
-    pairs.text[2 * k] = static_cast<char>('0' + k / 10);
-    pairs.text[2 * k + 1] = static_cast<char>('0' + k % 10);
+template <int Width, int Count>
+constexpr DigitTexts<Width, Count> make_digit_texts() {
+  DigitTexts<Width, Count> texts{};
+  for (int k = 0; k < Count; ++k) {
+    int rest = k;
+    for (int d = Width - 1; d >= 0; --d, rest /= 10)
+      texts.text[Width * k + d] = static_cast<char>('0' + rest % 10);
   }
-  return pairs;
+  return texts;
 }
 
 // "00" to "99".
-inline constexpr DigitPairs kDigitPairs = make_digit_pairs();
-
-struct DigitFours {
-  char text[40000];
-};
-
-constexpr DigitFours make_digit_fours() {
-  DigitFours fours{};
-  for (int k = 0; k < 10000; ++k) {
-    fours.text[4 * k] = static_cast<char>('0' + k / 1000);
-    fours.text[4 * k + 1] = static_cast<char>('0' + k / 100 % 10);
-    fours.text[4 * k + 2] = static_cast<char>('0' + k / 10 % 10);
-    fours.text[4 * k + 3] = static_cast<char>('0' + k % 10);
-  }
-  return fours;
-}
-
+inline constexpr DigitTexts<2, 100> kDigitPairs = make_digit_texts<2, 100>();
 // "0000" to "9999": the eight digits of a number are two look-ups.
-inline constexpr DigitFours kDigitFours = make_digit_fours();
+inline constexpr DigitTexts<4, 10000> kDigitFours = make_digit_texts<4, 10000>();
 
 // The eight characters of value (below 10^8) with leading zeros, the first
 // in the low byte.
