@@ -142,31 +142,42 @@ TEST(Driver, FailedWritesAreReportedOnceAfterTheFirstFailure) {
 // The test sends a line, waits for its translation, sends a bad line and
 // then keeps the pipe open: the program must translate what it
 // has before waiting for more, and must report the error and end without
-// waiting for the end of the input.
+// waiting for the end of the input. Once with a short scene, which the
+// engine scans for itself, and once after a scene long enough for the
+// scanner to move to its own thread.
 TEST(Driver, PipeInputIsTranslatedAsItArrives) {
-  TestPipe input;
-  TestPipe output;
-  ASSERT_GE(input.read_end, 0);
-  ASSERT_GE(output.read_end, 0);
-  StreamHandle in(::fdopen(input.release_read(), "r"));
-  StreamHandle out(::fdopen(output.release_write(), "w"));
-  StreamHandle err = temporary_stream();
-  ASSERT_TRUE(in && out && err);
-  auto run = std::async(std::launch::async, [&] {
-    return run_scenelift({"scenelift"}, in.get(), out.get(), err.get());
-  });
-  EXPECT_TRUE(write_all(input.write_end, "sphere s 1 0 0 0\n"));
-  const std::string first = std::string(kHeaderLines) + "sphere s 1 0 0 0 \n";
-  EXPECT_EQ(read_bytes(output.read_end, first.size()), first)
-      << "the first line's translation was not written before waiting";
-  EXPECT_TRUE(write_all(input.write_end, "fov ,\n"));
-  EXPECT_EQ(run.wait_for(kHangGuard), std::future_status::ready)
-      << "the run waited for the end of the input";
-  input.close_write();  // ends a run that hangs, so that the test can end
-  EXPECT_EQ(run.get(), kStatusFailure);
-  out.reset();
-  EXPECT_EQ(read_bytes(output.read_end, 5), "fov ");
-  EXPECT_EQ(read_stream(err.get()), "scenelift: stdin, line 2: parse error \n");
+  std::string long_scene;
+  for (int i = 0; i < 4000; ++i) long_scene += "sphere s 1 0 0 0\n";  // 24000 tokens
+  std::string long_translation;
+  for (int i = 0; i < 4000; ++i) long_translation += "sphere s 1 0 0 0 \n";
+  for (const std::string& before : {std::string(), long_scene}) {
+    TestPipe input;
+    TestPipe output;
+    ASSERT_GE(input.read_end, 0);
+    ASSERT_GE(output.read_end, 0);
+    StreamHandle in(::fdopen(input.release_read(), "r"));
+    StreamHandle out(::fdopen(output.release_write(), "w"));
+    StreamHandle err = temporary_stream();
+    ASSERT_TRUE(in && out && err);
+    auto run = std::async(std::launch::async, [&] {
+      return run_scenelift({"scenelift"}, in.get(), out.get(), err.get());
+    });
+    EXPECT_TRUE(write_all(input.write_end, before + "sphere s 1 0 0 0\n"));
+    const std::string first = std::string(kHeaderLines) + (before.empty() ? "" : long_translation) +
+                              "sphere s 1 0 0 0 \n";
+    EXPECT_EQ(read_bytes(output.read_end, first.size()), first)
+        << "the last line's translation was not written before waiting";
+    EXPECT_TRUE(write_all(input.write_end, "fov ,\n"));
+    EXPECT_EQ(run.wait_for(kHangGuard), std::future_status::ready)
+        << "the run waited for the end of the input";
+    input.close_write();  // ends a run that hangs, so that the test can end
+    EXPECT_EQ(run.get(), kStatusFailure);
+    out.reset();
+    EXPECT_EQ(read_bytes(output.read_end, 5), "fov ");
+    EXPECT_EQ(
+        read_stream(err.get()),
+        "scenelift: stdin, line " + std::to_string(before.empty() ? 2 : 4002) + ": parse error \n");
+  }
 }
 
 }  // namespace

@@ -144,6 +144,7 @@ bool processors_to_spare() {
 
 bool start_thread(TokenPipeline& p) {
   if (!processors_to_spare()) return false;
+  p.scanner.to.hand_off = hand_off_batch;
   if (p.scanner.input.may_wait) {
     if (::pipe2(p.wake_fds, O_CLOEXEC) != 0) return false;
     p.scanner.to.wake_fd = p.wake_fds[0];
@@ -153,7 +154,18 @@ bool start_thread(TokenPipeline& p) {
   } catch (const std::system_error&) {
     return false;
   }
+  p.scans_directly = false;
   return true;
+}
+
+// From here on the scanner runs on the second thread, when it can; the
+// engine's next token comes from the first batch. Otherwise the engine
+// goes on scanning for itself.
+[[gnu::noinline]] void move_scanner_to_thread(TokenPipeline& p) {
+  if (start_thread(p)) return;
+  stop_pipeline(p);
+  p.scanner.to.hand_off = hand_off_directly;
+  p.scanner.to.wake_fd = -1;
 }
 
 }  // namespace
@@ -169,14 +181,10 @@ void start_pipeline(TokenPipeline& p, std::FILE* in, const std::string& name, bo
   p.filling = p.empty.back();
   p.empty.pop_back();
   p.position.file_name = name;
-  ScannerOwner to{&p.filling->copied, hand_off_batch, &p, -1};
+  ScannerOwner to{&p.filling->copied, hand_off_directly, &p, -1};
   open_scanner(p.scanner, in, name, to);
-  if (second_thread && start_thread(p)) return;
-  // No thread (or none to be had): the engine scans for itself.
-  stop_pipeline(p);
-  p.scanner.to.wake_fd = -1;
-  p.scanner.to.hand_off = hand_off_directly;
   p.scans_directly = true;
+  p.tokens_before_thread = second_thread ? kTokensBeforeThread : 0;
 }
 
 int take_token_slowly(TokenPipeline& p, OutputSink& sink, SemanticValue& value) {
@@ -216,6 +224,15 @@ namespace {
 
 // Rare, and out of line: its string copy would make every token's call save
 // registers.
+// A text goes to the engine's own ring, as the batches' texts do: the
+// scanner's ring is reused once the scanner moves to its thread.
+[[gnu::noinline]] const char* take_text_directly(TokenPipeline& p) {
+  std::string& text = p.texts[p.next_text];
+  p.next_text = (p.next_text + 1) % kTextRing;
+  text.swap(p.scanner.texts[(p.scanner.next_text + kTextRing - 1) % kTextRing]);
+  return text.c_str();
+}
+
 [[gnu::noinline]] void take_file_name_directly(TokenPipeline& p) {
   p.direct_name_changes = p.scanner.current_file_name_changes;
   p.position.file_name = p.scanner.current_file_name;
@@ -235,7 +252,11 @@ int take_token_directly(TokenPipeline& p, OutputSink& sink, SemanticValue& value
     ScannedNumber& n = p.direct_numbers[p.next_direct_number++ % 2];
     n = s.number;
     value.number = &n;
+  } else if (kind == NAME || kind == HASHLINE) {
+    value.text = take_text_directly(p);
   }
+  if (p.tokens_before_thread > 0 && kind != 0 && --p.tokens_before_thread == 0)
+    move_scanner_to_thread(p);
   return kind;
 }
 

@@ -55,6 +55,10 @@ struct alignas(64) TokenBatch {
 constexpr size_t kBatchTokens = 2048;
 constexpr size_t kBatchCount = 8;
 constexpr size_t kBatchesToWakeFor = kBatchCount / 2;
+// A short scene is translated before a thread would pay for itself: the
+// engine scans the first tokens for itself, and only a longer scene moves
+// the scanner to its thread.
+constexpr long kTokensBeforeThread = 16384;
 
 // Position of the last token handed to the engine.
 struct TokenPosition {
@@ -95,7 +99,10 @@ struct TokenPipeline {
   // further ones, as the scanner's own do.
   std::string texts[kTextRing];
   unsigned next_text = 0;
-  bool scans_directly = false;        // no second thread: the engine's call scans
+  bool scans_directly = false;  // the engine's call scans (no second thread, or not yet)
+  // Tokens the engine scans for itself before the scanner moves to its
+  // thread; 0: it never moves.
+  long tokens_before_thread = 0;
   OutputSink* direct_sink = nullptr;  // without a second thread: where copied text goes
   ScannedNumber direct_numbers[2];    // without a second thread: the last two FLOATs
   unsigned next_direct_number = 0;
@@ -107,9 +114,9 @@ struct TokenPipeline {
   ~TokenPipeline();
 };
 
-// Starts scanning `in` on the second thread, or, without `second_thread`,
-// on a single processor, or when no thread can be had, prepares the engine
-// to scan for itself. `name`
+// Prepares the engine to scan `in` for itself, and, with `second_thread`,
+// to move the scanner to a second thread after kTokensBeforeThread tokens
+// (not on a single processor, nor when no thread can be had). `name`
 // is what messages call the input before any line marker.
 void start_pipeline(TokenPipeline& p, std::FILE* in, const std::string& name,
                     bool second_thread = true);
