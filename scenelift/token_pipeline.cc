@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -136,6 +137,13 @@ void next_batch(TokenPipeline& p, OutputSink& sink) {
   if (input_waits) flush_sink(*p.direct_sink);
 }
 
+// A regular file this long is known to be worth the thread from the start.
+bool is_large_file(const InputSource& in) {
+  struct stat status;
+  return in.fd >= 0 && ::fstat(in.fd, &status) == 0 && S_ISREG(status.st_mode) &&
+         status.st_size >= kLargeFile;
+}
+
 // A second thread pays only where a second processor can run it.
 bool processors_to_spare() {
   cpu_set_t allowed;
@@ -185,6 +193,7 @@ void start_pipeline(TokenPipeline& p, std::FILE* in, const std::string& name, bo
   open_scanner(p.scanner, in, name, to);
   p.scans_directly = true;
   p.tokens_before_thread = second_thread ? kTokensBeforeThread : 0;
+  if (second_thread && is_large_file(p.scanner.input)) move_scanner_to_thread(p);
 }
 
 int take_token_slowly(TokenPipeline& p, OutputSink& sink, SemanticValue& value) {

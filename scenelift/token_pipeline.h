@@ -59,6 +59,9 @@ constexpr size_t kBatchesToWakeFor = kBatchCount / 2;
 // engine scans the first tokens for itself, and only a longer scene moves
 // the scanner to its thread.
 constexpr long kTokensBeforeThread = 16384;
+// A regular file of this many bytes or more has the scanner on its thread
+// from the first token (it measured a few per cent faster than moving it).
+constexpr long kLargeFile = 1 << 20;
 
 // Position of the last token handed to the engine.
 struct TokenPosition {
@@ -115,8 +118,9 @@ struct TokenPipeline {
 };
 
 // Prepares the engine to scan `in` for itself, and, with `second_thread`,
-// to move the scanner to a second thread after kTokensBeforeThread tokens
-// (not on a single processor, nor when no thread can be had). `name`
+// to move the scanner to a second thread after kTokensBeforeThread tokens,
+// or at once for a large regular file (not on a single processor, nor when
+// no thread can be had). `name`
 // is what messages call the input before any line marker.
 void start_pipeline(TokenPipeline& p, std::FILE* in, const std::string& name,
                     bool second_thread = true);
