@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "number_format.h"
 #include "semantic_value.h"
 
 // The input area and its reads. Data is read behind the valid data; once the

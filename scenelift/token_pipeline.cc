@@ -26,6 +26,13 @@ void reset_batch(TokenBatch& b) {
   b.failure = nullptr;
 }
 
+// The next slot of the engine's ring of texts.
+std::string& next_engine_text(TokenPipeline& p) {
+  std::string& text = p.texts[p.next_text];
+  p.next_text = (p.next_text + 1) % kTextRing;
+  return text;
+}
+
 // Hands the batch being filled to the engine. Unless it is the last, takes
 // an empty one to go on with, waiting while the engine holds them all.
 void publish(TokenPipeline& p, bool input_waits, bool last) {
@@ -216,8 +223,7 @@ int take_token_slowly(TokenPipeline& p, OutputSink& sink, SemanticValue& value) 
   p.position.line = token.line;
   value = token.value;
   if (token.kind == NAME || token.kind == HASHLINE) {
-    std::string& text = p.texts[p.next_text];
-    p.next_text = (p.next_text + 1) % kTextRing;
+    std::string& text = next_engine_text(p);
     size_t at = static_cast<size_t>(token.value.integer);
     if (token.kind == NAME) {
       text.assign(b.names.data() + at);
@@ -236,8 +242,7 @@ namespace {
 // A text goes to the engine's own ring, as the batches' texts do: the
 // scanner's ring is reused once the scanner moves to its thread.
 [[gnu::noinline]] const char* take_text_directly(TokenPipeline& p) {
-  std::string& text = p.texts[p.next_text];
-  p.next_text = (p.next_text + 1) % kTextRing;
+  std::string& text = next_engine_text(p);
   text.swap(p.scanner.texts[(p.scanner.next_text + kTextRing - 1) % kTextRing]);
   return text.c_str();
 }
