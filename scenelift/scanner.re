@@ -382,91 +382,129 @@ int hash_token(Scanner& s) {
   return before == '\n' ? read_hash_line(s) : '#';
 }
 
+// The automaton's positions are locals while it runs, where the compiler
+// can keep them in registers: stepping the scanner's own would store and
+// reload them at every character. They are the scanner's again whenever
+// anything else may look at them: before more input is read, before a
+// comment is copied, and once a token is found.
+inline void hand_back(Scanner& s, char* token, char* cursor, char* marker) {
+  s.token = token;
+  s.cursor = cursor;
+  s.marker = marker;
+}
+
+// More input for the automaton; false at its end.
+bool fill(Scanner& s, char* token, char* cursor, char* marker) {
+  hand_back(s, token, cursor, marker);
+  return fill_for_match(s) == 0;
+}
+
+// The kind of the next token's rule: a token's kind, or NAME, INTEGER,
+// FLOAT and '#' for the rules whose value (or kind) the caller works out
+// from the text between s.token and s.cursor.
+int match_token(Scanner& s) {
+  char* cursor = s.cursor;
+  char* token = cursor;
+  char* marker = cursor;
+  bool more;
+  int kind = [&]() __attribute__((always_inline)) -> int {
+    for (;;) {
+      token = marker = cursor;
+      /*!re2c
+        re2c:api:style = free-form;
+        re2c:define:YYCTYPE = "unsigned char";
+        re2c:define:YYCURSOR = "cursor";
+        re2c:define:YYMARKER = "marker";
+        re2c:define:YYLIMIT = "s.limit";
+        re2c:define:YYFILL = "(more = fill(s, token, cursor, marker), token = s.token, cursor = s.cursor, marker = s.marker, more)";
+        re2c:eof = 0;
+
+        sign     = [+-];
+        digits   = [0-9]+;
+        exponent = [Ee] sign? digits;
+        name     = [A-Za-z/] [A-Za-z0-9_./-]*;
+
+        "\t"          { copy_tab(s); continue; }
+        "\n"          { end_line(s); continue; }
+        " "           { continue; }
+        "#"           { return '#'; }
+        "/*"          { hand_back(s, token, cursor, marker); copy_comment(s); cursor = s.cursor; continue; }
+
+        "adaptive"    { return ADAPTIVE; }
+        "aperture"    { return APERTURE; }
+        "background"  { return BACKGROUND; }
+        "blotch"      { return BLOTCH; }
+        "box"         { return BOX; }
+        "bump"        { return BUMP; }
+        "checker"     { return CHECKER; }
+        "cone"        { return CONE; }
+        "contrast"    { return CONTRAST; }
+        "cutoff"      { return CUTOFF; }
+        "cylinder"    { return CYLINDER; }
+        "defend"      { return DEFEND; }
+        "define"      { return DEFINE; }
+        "directional" { return DIRECTIONAL; }
+        "endfile"     { return ENDFILE; }
+        "extended"    { return EXTENDED; }
+        "eyep"        { return EYEP; }
+        "fbm"         { return FBM; }
+        "fbmbump"     { return FBMBUMP; }
+        "focaldist"   { return FOCALDIST; }
+        "fog"         { return FOG; }
+        "fov"         { return FOV; }
+        "gloss"       { return GLOSS; }
+        "grid"        { return GRID; }
+        "heightfield" { return HEIGHTFIELD; }
+        "jittered"    { return JITTERED; }
+        "light"       { return LIGHT; }
+        "list"        { return LIST; }
+        "lookp"       { return LOOKP; }
+        "marble"      { return MARBLE; }
+        "maxdepth"    { return MAXDEPTH; }
+        "mist"        { return MIST; }
+        "object"      { return OBJECT; }
+        "outfile"     { return OUTFILE; }
+        "plane"       { return PLANE; }
+        "point"       { return POINT; }
+        "poly"        { return POLY; }
+        "resolution"  { return RESOLUTION; }
+        "rotate"      { return ROTATE; }
+        "samples"     { return SAMPLES; }
+        "scale"       { return SCALE; }
+        "screen"      { return SCREEN; }
+        "sphere"      { return SPHERE; }
+        "superq"      { return SUPERQ; }
+        "surface"     { return SURFACE; }
+        "texture"     { return TEXTURE; }
+        "transform"   { return TRANSFORM; }
+        "translate"   { return TRANSLATE; }
+        "triangle"    { return TRIANGLE; }
+        "up"          { return UP; }
+        "wood"        { return WOOD; }
+
+        name                               { return NAME; }
+        sign? digits                       { return INTEGER; }
+        sign? digits "." [0-9]* exponent?  { return FLOAT; }
+        sign? "." digits exponent?         { return FLOAT; }
+        sign? digits exponent              { return FLOAT; }
+        [^\n\x00]                          { return static_cast<unsigned char>(*token); }
+
+        *             { scanner_failure("no match in flex scanner - possible NULL in input"); }
+        $             { return 0; }
+      */
+    }
+  }();
+  hand_back(s, token, cursor, marker);
+  return kind;
+}
+
 int scan_token(Scanner& s) {
-  for (;;) {
-    s.token = s.marker = s.cursor;
-    /*!re2c
-      re2c:api:style = free-form;
-      re2c:define:YYCTYPE = "unsigned char";
-      re2c:define:YYCURSOR = "s.cursor";
-      re2c:define:YYMARKER = "s.marker";
-      re2c:define:YYLIMIT = "s.limit";
-      re2c:define:YYFILL = "fill_for_match(s) == 0";
-      re2c:eof = 0;
-
-      sign     = [+-];
-      digits   = [0-9]+;
-      exponent = [Ee] sign? digits;
-      name     = [A-Za-z/] [A-Za-z0-9_./-]*;
-
-      "\t"          { copy_tab(s); continue; }
-      "\n"          { end_line(s); continue; }
-      " "           { continue; }
-      "#"           { return hash_token(s); }
-      "/*"          { copy_comment(s); continue; }
-
-      "adaptive"    { return ADAPTIVE; }
-      "aperture"    { return APERTURE; }
-      "background"  { return BACKGROUND; }
-      "blotch"      { return BLOTCH; }
-      "box"         { return BOX; }
-      "bump"        { return BUMP; }
-      "checker"     { return CHECKER; }
-      "cone"        { return CONE; }
-      "contrast"    { return CONTRAST; }
-      "cutoff"      { return CUTOFF; }
-      "cylinder"    { return CYLINDER; }
-      "defend"      { return DEFEND; }
-      "define"      { return DEFINE; }
-      "directional" { return DIRECTIONAL; }
-      "endfile"     { return ENDFILE; }
-      "extended"    { return EXTENDED; }
-      "eyep"        { return EYEP; }
-      "fbm"         { return FBM; }
-      "fbmbump"     { return FBMBUMP; }
-      "focaldist"   { return FOCALDIST; }
-      "fog"         { return FOG; }
-      "fov"         { return FOV; }
-      "gloss"       { return GLOSS; }
-      "grid"        { return GRID; }
-      "heightfield" { return HEIGHTFIELD; }
-      "jittered"    { return JITTERED; }
-      "light"       { return LIGHT; }
-      "list"        { return LIST; }
-      "lookp"       { return LOOKP; }
-      "marble"      { return MARBLE; }
-      "maxdepth"    { return MAXDEPTH; }
-      "mist"        { return MIST; }
-      "object"      { return OBJECT; }
-      "outfile"     { return OUTFILE; }
-      "plane"       { return PLANE; }
-      "point"       { return POINT; }
-      "poly"        { return POLY; }
-      "resolution"  { return RESOLUTION; }
-      "rotate"      { return ROTATE; }
-      "samples"     { return SAMPLES; }
-      "scale"       { return SCALE; }
-      "screen"      { return SCREEN; }
-      "sphere"      { return SPHERE; }
-      "superq"      { return SUPERQ; }
-      "surface"     { return SURFACE; }
-      "texture"     { return TEXTURE; }
-      "transform"   { return TRANSFORM; }
-      "translate"   { return TRANSLATE; }
-      "triangle"    { return TRIANGLE; }
-      "up"          { return UP; }
-      "wood"        { return WOOD; }
-
-      name                               { return name_token(s); }
-      sign? digits                       { return integer_token(s); }
-      sign? digits "." [0-9]* exponent?  { return float_token(s); }
-      sign? "." digits exponent?         { return float_token(s); }
-      sign? digits exponent              { return float_token(s); }
-      [^\n\x00]                          { return static_cast<unsigned char>(*s.token); }
-
-      *             { scanner_failure("no match in flex scanner - possible NULL in input"); }
-      $             { return 0; }
-    */
+  switch (int kind = match_token(s)) {
+    case NAME: return name_token(s);
+    case INTEGER: return integer_token(s);
+    case FLOAT: return float_token(s);
+    case '#': return hash_token(s);
+    default: return kind;
   }
 }
 
