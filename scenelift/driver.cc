@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -63,6 +64,16 @@ void report_parse_error(Translation& t, const char* message) {
   const TokenPosition& at = t.tokens.position;
   std::fprintf(t.err, "scenelift: %s, line %lld: %s \n", at.file_name.c_str(),
                static_cast<long long>(at.line), message);
+}
+
+const Number* keep_integer(Translation& t, int32_t value) {
+  char text[kNumberTextSize];
+  size_t length = format_integer(value, text);
+  Number* kept = next_kept_number(t);
+  kept->real = value;
+  std::memcpy(kept->text, text, sizeof kept->text);
+  kept->length = static_cast<uint8_t>(length);
+  return kept;
 }
 
 namespace {

@@ -186,12 +186,12 @@ instance_head : kw_object name_a transforms   { put_newline(OUT); } ;
 transforms : transforms transform | %empty ;
 transform
   : kw_translate vector_c                 { put_newline(OUT); }
-  | kw_rotate vector_c number_b           { write_rotation_angle(*t, $3.real); }
+  | kw_rotate vector_c number_b           { write_rotation_angle(*t, *$3.number); }
   | kw_scale number_a number_a number_a   { put_newline(OUT); }
   | kw_transform number_b number_b number_b number_b number_b number_b number_b number_b
-    number_b                              { write_matrix(*t, {$2.real, $3.real, $4.real, $5.real, $6.real, $7.real, $8.real, $9.real, $10.real}); }
+    number_b                              { write_matrix(*t, {*$2.number, *$3.number, *$4.number, *$5.number, *$6.number, *$7.number, *$8.number, *$9.number, *$10.number}); }
   | kw_transform number_b number_b number_b number_b number_b number_b number_b number_b
-    number_b number_b number_b number_b   { write_matrix(*t, {$2.real, $3.real, $4.real, $5.real, $6.real, $7.real, $8.real, $9.real, $10.real}, {$11.real, $12.real, $13.real}); }
+    number_b number_b number_b number_b   { write_matrix(*t, {*$2.number, *$3.number, *$4.number, *$5.number, *$6.number, *$7.number, *$8.number, *$9.number, *$10.number}, {*$11.number, *$12.number, *$13.number}); }
   ;
 
 /* 76-91: view and rendering options */
@@ -220,7 +220,7 @@ background_stmt : kw_background vector_a                   { put_newline(OUT); }
 light_stmt
   : light_head kw_point vector_c                           { put_newline(OUT); }
   | light_head kw_directional vector_c                     { put_newline(OUT); }
-  | light_head kw_extended vector_d number_b               { write_extended_light(*t, *$3.vector, $4.real); }
+  | light_head kw_extended vector_d number_b               { write_extended_light(*t, *$3.vector, *$4.number); }
   ;
 light_head
   : kw_light number_a                                      { put_newline(OUT); }
@@ -228,9 +228,9 @@ light_head
   ;
 surface_stmt
   : kw_surface name_a color_b color_b color_b number_b number_b number_b number_b
-                                                           { write_surface(*t, {*$3.vector, *$4.vector, *$5.vector, $6.real, $7.real, $8.real, $9.real}); }
+                                                           { write_surface(*t, {*$3.vector, *$4.vector, *$5.vector, *$6.number, *$7.number, *$8.number, *$9.number}); }
   | kw_surface name_a color_b color_b color_b number_b number_b number_b number_b
-    number_b number_b                                      { write_surface(*t, {*$3.vector, *$4.vector, *$5.vector, $6.real, $7.real, $8.real, $9.real, $10.real, $11.real}); }
+    number_b number_b                                      { write_surface(*t, {*$3.vector, *$4.vector, *$5.vector, *$6.number, *$7.number, *$8.number, *$9.number, *$10.number, *$11.number}); }
   ;
 
 /* 99-111: primitives */
@@ -239,15 +239,15 @@ poly_prim        : kw_poly name_a poly_vertices            { put_newline(OUT); }
 poly_vertices    : %empty | poly_vertices poly_vertex ;
 poly_vertex      : vector_c                                { put_newline(OUT); } ;
 cone_prim
-  : kw_cone name_a vector_d vector_d number_b number_b     { write_cone(*t, *$3.vector, *$4.vector, $5.real, $6.real); }
+  : kw_cone name_a vector_d vector_d number_b number_b     { write_cone(*t, *$3.vector, *$4.vector, *$5.number, *$6.number); }
   ;
 cylinder_prim
-  : kw_cylinder name_b vector_d vector_d number_b          { write_cylinder(*t, $2.text, *$3.vector, *$4.vector, $5.real); }
+  : kw_cylinder name_b vector_d vector_d number_b          { write_cylinder(*t, $2.text, *$3.vector, *$4.vector, *$5.number); }
   ;
 sphere_prim      : kw_sphere name_a number_a vector_c      { put_newline(OUT); } ;
 box_prim
   : kw_box name_a number_b number_b number_b number_b number_b number_b
-                                                           { write_box(*t, {$3.real, $4.real, $5.real}, {$6.real, $7.real, $8.real}); }
+                                                           { write_box(*t, {*$3.number, *$4.number, *$5.number}, {*$6.number, *$7.number, *$8.number}); }
   ;
 triangle_prim
   : kw_triangle name_a vector_c vector_c vector_c          { put_newline(OUT); }
@@ -263,7 +263,7 @@ plane_prim       : kw_plane name_a vector_d vector_d       { write_plane(*t, *$3
 /* 112-114 */
 outfile_stmt : kw_outfile name_a                           { put_newline(OUT); } ;
 mist_stmt    : kw_mist vector_a vector_a number_a number_a { put_newline(OUT); } ;
-fog_stmt     : kw_fog number_b color_b                     { write_fog(*t, $2.real, *$3.vector); } ;
+fog_stmt     : kw_fog number_b color_b                     { write_fog(*t, *$2.number, *$3.vector); } ;
 
 /* 115-126: value kinds, in two families.
    Written: number_a, integer_a and name_a write their text when reduced, the
@@ -279,18 +279,18 @@ fog_stmt     : kw_fog number_b color_b                     { write_fog(*t, $2.re
    comments may land (see the top of this file), in ways the tests need not
    catch. */
 vector_a  : number_a number_a number_a ;
-color_b   : number_b number_b number_b { $$.vector = keep_triple(*t, $1.real, $2.real, $3.real); } ;
+color_b   : number_b number_b number_b { $$.vector = keep_triple(*t, *$1.number, *$2.number, *$3.number); } ;
 vector_c  : number_a number_a number_a ;
-vector_d  : number_b number_b number_b { $$.vector = keep_triple(*t, $1.real, $2.real, $3.real); } ;
+vector_d  : number_b number_b number_b { $$.vector = keep_triple(*t, *$1.number, *$2.number, *$3.number); } ;
 number_a
-  : FLOAT   { put_scanned_number(OUT, *$1.number); }
+  : FLOAT   { put_number(OUT, *$1.number); }
   | INTEGER { put_integer(OUT, $1.integer); }
   ;
 integer_a : INTEGER { put_integer(OUT, $1.integer); } ;
 integer_b : INTEGER ;
 number_b
-  : FLOAT   { $$.real = $1.number->real; }
-  | INTEGER { $$.real = $1.integer; }
+  : FLOAT   { $$.number = keep_number(*t, *$1.number); }
+  | INTEGER { $$.number = keep_integer(*t, $1.integer); }
   ;
 name_a    : NAME { put_word(OUT, $1.text); } ;
 name_b    : NAME ;

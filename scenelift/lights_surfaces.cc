@@ -5,16 +5,17 @@
 
 namespace {
 
-bool is_zero(Triple v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+bool is_zero(const Number& n) { return n.real == 0; }
+bool is_zero(const Triple& v) { return is_zero(v.x) && is_zero(v.y) && is_zero(v.z); }
 
-void put_property(OutputSink& sink, const char* label, Triple v) {
+void put_property(OutputSink& sink, const char* label, const Triple& v) {
   put_text(sink, label);
   put_char(sink, ' ');
   put_vector(sink, v);
   put_newline(sink);
 }
 
-void put_property(OutputSink& sink, const char* label, double x) {
+void put_property(OutputSink& sink, const char* label, const Number& x) {
   put_text(sink, label);
   put_char(sink, ' ');
   put_number(sink, x);
@@ -24,7 +25,7 @@ void put_property(OutputSink& sink, const char* label, double x) {
 }  // namespace
 
 // The old extended light names its size last; the new one first.
-void write_extended_light(Translation& t, Triple position, double size) {
+void write_extended_light(Translation& t, const Triple& position, const Number& size) {
   put_number(t.sink, size);
   put_vector(t.sink, position);
   put_newline(t.sink);
@@ -37,15 +38,15 @@ void write_surface(Translation& t, const Surface& surface) {
   if (!is_zero(surface.diffuse)) put_property(sink, "\tdiffuse", surface.diffuse);
   if (!is_zero(surface.specular)) {
     put_property(sink, "\tspecular", surface.specular);
-    if (surface.specpow != 0) put_property(sink, "\tspecpow", surface.specpow);
+    if (!is_zero(surface.specpow)) put_property(sink, "\tspecpow", surface.specpow);
   }
-  if (surface.reflect != 0) put_property(sink, "\treflect", surface.reflect);
-  if (surface.transp != 0) {
+  if (!is_zero(surface.reflect)) put_property(sink, "\treflect", surface.reflect);
+  if (!is_zero(surface.transp)) {
     put_text(sink, "\ttransp ");
     put_number(sink, surface.transp);
     put_property(sink, "index", surface.index);
   }
-  if (surface.translu != 0) {
+  if (!is_zero(surface.translu)) {
     put_text(sink, "\ttranslu ");
     put_number(sink, surface.translu);
     put_property(sink, "1 1 1", surface.translu_exponent);
@@ -53,7 +54,7 @@ void write_surface(Translation& t, const Surface& surface) {
 }
 
 // The density comes last, once for each colour channel.
-void write_fog(Translation& t, double density, Triple color) {
+void write_fog(Translation& t, const Number& density, const Triple& color) {
   put_vector(t.sink, color);
   put_number(t.sink, density);
   put_number(t.sink, density);

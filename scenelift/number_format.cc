@@ -272,6 +272,32 @@ constexpr uint64_t kPowersOfTen[16] = {1,
                                        100000000000000,
                                        1000000000000000};
 
+// Division of a mantissa (below 10^15, so below 2^50) by 10^k, k = 1..9, as
+// a multiplication: with L = 64 + floor(log2 10^k) and m = floor(2^L / 10^k)
+// + 1 (below 2^64), floor(n x m / 2^L) is floor(n / 10^k) for every n below
+// 2^L / 10^k, which is at least 2^63. A division takes several times longer.
+struct Reciprocal {
+  uint64_t multiplier;
+  int shift;  // L - 64
+};
+constexpr std::array<Reciprocal, 10> make_reciprocals() {
+  std::array<Reciprocal, 10> table{};
+  for (int k = 1; k < 10; ++k) {
+    uint64_t divisor = kPowersOfTen[k];
+    int shift = std::bit_width(divisor) - 1;
+    unsigned __int128 scaled = static_cast<unsigned __int128>(1) << (64 + shift);
+    table[static_cast<size_t>(k)] = {static_cast<uint64_t>(scaled / divisor) + 1, shift};
+  }
+  return table;
+}
+constexpr std::array<Reciprocal, 10> kReciprocals = make_reciprocals();
+
+uint64_t divide_by_power_of_ten(uint64_t n, int k) {
+  const Reciprocal& r = kReciprocals[static_cast<size_t>(k)];
+  auto product = static_cast<unsigned __int128>(n) * r.multiplier;
+  return static_cast<uint64_t>(product >> 64) >> r.shift;
+}
+
 }  // namespace
 
 bool round_decimal(uint64_t mantissa, int exponent, SixDigits& six) {
@@ -291,7 +317,7 @@ bool round_decimal(uint64_t mantissa, int exponent, SixDigits& six) {
     rounded = mantissa * kPowersOfTen[6 - digits];
   } else {
     uint64_t unit = kPowersOfTen[digits - 6];
-    rounded = mantissa / unit;
+    rounded = divide_by_power_of_ten(mantissa, digits - 6);
     uint64_t rest = mantissa - rounded * unit;
     if (rest == unit / 2) return false;
     rounded += rest > unit / 2;

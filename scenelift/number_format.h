@@ -34,5 +34,7 @@ struct SixDigits {
 };
 // False where format_decimal gives 0.
 bool round_decimal(uint64_t mantissa, int exponent, SixDigits& six);
-// The text; `text` must hold kNumberTextSize bytes.
+// The text; `text` must hold kSixDigitsTextSize bytes (the text is at most
+// 13 characters, but whole words are stored).
+constexpr size_t kSixDigitsTextSize = 18;
 size_t write_six_digits(SixDigits six, bool negative, char* text);

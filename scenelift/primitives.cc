@@ -4,7 +4,8 @@
 #include "translation.h"
 
 // Each radius moves in front of its end point.
-void write_cone(Translation& t, Triple base, Triple apex, double base_radius, double apex_radius) {
+void write_cone(Translation& t, const Triple& base, const Triple& apex, const Number& base_radius,
+                const Number& apex_radius) {
   put_number(t.sink, base_radius);
   put_vector(t.sink, base);
   put_number(t.sink, apex_radius);
@@ -15,7 +16,8 @@ void write_cone(Translation& t, Triple base, Triple apex, double base_radius, do
 // The radius moves in front of the end points, and two discs close the ends
 // unless ENDCAPS is undefined. Each disc's normal points away from the
 // cylinder and is as long as the axis.
-void write_cylinder(Translation& t, const char* surface, Triple bottom, Triple top, double radius) {
+void write_cylinder(Translation& t, const char* surface, const Triple& bottom, const Triple& top,
+                    const Number& radius) {
   OutputSink& sink = t.sink;
   put_word(sink, surface);
   put_number(sink, radius);
@@ -23,7 +25,7 @@ void write_cylinder(Translation& t, const char* surface, Triple bottom, Triple t
   put_vector(sink, top);
   put_newline(sink);
   put_text(sink, "#ifdef ENDCAPS\n");
-  Triple axis = {bottom.x - top.x, bottom.y - top.y, bottom.z - top.z};
+  Vector axis = {bottom.x.real - top.x.real, bottom.y.real - top.y.real, bottom.z.real - top.z.real};
   put_text(sink, "disc ");
   put_word(sink, surface);
   put_number(sink, radius);
@@ -39,15 +41,15 @@ void write_cylinder(Translation& t, const char* surface, Triple bottom, Triple t
 }
 
 // A centre and half-extents become two opposite corners.
-void write_box(Translation& t, Triple centre, Triple half_extents) {
-  put_vector(t.sink,
-             {centre.x - half_extents.x, centre.y - half_extents.y, centre.z - half_extents.z});
-  put_vector(t.sink,
-             {centre.x + half_extents.x, centre.y + half_extents.y, centre.z + half_extents.z});
+void write_box(Translation& t, const Triple& centre, const Triple& half_extents) {
+  Vector c = {centre.x.real, centre.y.real, centre.z.real};
+  Vector h = {half_extents.x.real, half_extents.y.real, half_extents.z.real};
+  put_vector(t.sink, Vector{c.x - h.x, c.y - h.y, c.z - h.z});
+  put_vector(t.sink, Vector{c.x + h.x, c.y + h.y, c.z + h.z});
   put_newline(t.sink);
 }
 
-void write_plane(Translation& t, Triple point, Triple normal) {
+void write_plane(Translation& t, const Triple& point, const Triple& normal) {
   put_vector(t.sink, normal);
   put_vector(t.sink, point);
   put_newline(t.sink);

@@ -205,19 +205,19 @@ bool read_short_real(const char* p, const char* end, uint64_t& mantissa, int& sc
   return value;
 }
 
-// The whole text of a real whose digits cannot tell it. Out of line: rare,
-// and its local array would give every real the stack check.
-[[gnu::noinline]] void text_of_real(ScannedNumber& n) {
+// The text of a real whose digits cannot tell it, from its double. Out of
+// line: rare, and its local array would give every real the stack check.
+[[gnu::noinline]] void text_of_real(Number& n) {
   char text[kNumberTextSize];
   size_t length = format_number(n.real, text);
-  std::memcpy(n.text, text, std::min(length, sizeof n.text));
-  n.length = static_cast<uint8_t>(length);
+  std::memcpy(n.text, text, sizeof n.text);
+  n.length = static_cast<uint8_t>(std::min(length, sizeof n.text));
 }
 
 // Exact decimal-to-double conversion; out-of-range texts give what strtod
 // gives (infinity, or a denormal or zero). The shared exact path
 // (exact_decimal.h) takes the usual real; its text in the current syntax is
-// then made from the same digits.
+// then made from the same digits, here, so that on the scanner's own thread.
 int float_token(Scanner& s) {
   const char* p = s.token;
   bool negative = *p == '-';
@@ -234,13 +234,11 @@ int float_token(Scanner& s) {
     value = convert_long_real(p, s.cursor);
   }
   s.token_value.real = negative ? -value : value;
-  ScannedNumber& n = s.number;
+  Number& n = s.number;
   n.real = s.token_value.real;
-  n.negative = negative;
-  n.length = 0;
   if (from_digits) {
-    n.rounded = six.rounded;
-    n.leading = static_cast<int8_t>(six.leading);
+    static_assert(sizeof n.text >= kSixDigitsTextSize);
+    n.length = static_cast<uint8_t>(write_six_digits(six, negative, n.text));
   } else {
     text_of_real(n);
   }

@@ -49,13 +49,10 @@ Scan scan(const std::string& input) {
     int kind = next_token(s);
     result.tokens.push_back(describe(kind, s.token_value));
     if (kind == FLOAT) {  // the text made while scanning is the value's own
-      char text[kNumberTextSize], made[kNumberTextSize];
-      const ScannedNumber& n = s.number;
-      size_t length =
-          n.length != 0 ? n.length : write_six_digits({n.rounded, n.leading}, n.negative, made);
-      if (n.length != 0) std::memcpy(made, n.text, n.length);
+      char text[kNumberTextSize];
+      const Number& n = s.number;
       EXPECT_EQ(n.real, s.token_value.real);
-      EXPECT_EQ(std::string(made, length),
+      EXPECT_EQ(std::string(n.text, n.length),
                 std::string(text, format_number(s.token_value.real, text)))
           << input;
     }

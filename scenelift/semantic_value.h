@@ -3,28 +3,30 @@
 
 #include <cstdint>
 
-// Three numbers in input order: x y z, or red green blue.
-struct Triple {
-  double x, y, z;
+// A number and its text in the current syntax (number_format.h, at most
+// 13 characters): a real as the scanner read it, made on the scanner's
+// thread, or a number a statement carries to its action (keep_number), which
+// then writes it without formatting its double again.
+struct Number {
+  double real;
+  char text[23];  // `length` characters; room for what write_six_digits stores
+  uint8_t length;
 };
 
-// A real as the scanner read it: its value, and what its text in the
-// current syntax is made from (number_format.h): its six significant digits
-// rounded already, or, where its digits could not tell, the whole text (at
-// most 13 characters).
-struct ScannedNumber {
-  double real;
-  uint32_t rounded;  // SixDigits, unless `length` is not 0
-  int8_t leading;
-  bool negative;
-  uint8_t length;  // of `text`; 0: the text is made from the digits
-  char text[17];
+// Three numbers in input order, as read: x y z, or red green blue.
+struct Triple {
+  Number x, y, z;
+};
+
+// Three numbers worked out from others.
+struct Vector {
+  double x, y, z;
 };
 
 // One word wide: the engine copies a value at every shift and reduction.
 union SemanticValue {
-  const ScannedNumber* number;  // FLOAT, as the engine receives it
-  double real;
+  const Number* number;  // FLOAT as the engine receives it, and number_b (keep_number)
+  double real;           // FLOAT as the scanner gives it
   int32_t integer;
   const char* text;      // NAME and HASHLINE texts, owned by the scanner
   const Triple* vector;  // kept by the translation (keep_triple)

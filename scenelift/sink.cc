@@ -95,18 +95,6 @@ namespace {
 
 }  // namespace
 
-[[gnu::noinline]] void put_scanned_number_slow(OutputSink& sink, const ScannedNumber& n) {
-  char text[kNumberTextSize + 1];
-  size_t length = n.length;
-  if (length == 0) {
-    length = write_six_digits({n.rounded, n.leading}, n.negative, text);
-  } else {
-    std::memcpy(text, n.text, length);
-  }
-  text[length++] = ' ';
-  put_bytes(sink, text, length);
-}
-
 void put_number(OutputSink& sink, double x) {
   if (char* place = room_for(sink, kNumberTextSize + 1)) {  // format in place
     size_t length = format_number(x, place);
@@ -117,7 +105,7 @@ void put_number(OutputSink& sink, double x) {
   put_number_slow(sink, x);
 }
 
-void put_vector(OutputSink& sink, Triple v) {
+void put_vector(OutputSink& sink, Vector v) {
   put_number(sink, v.x);
   put_number(sink, v.y);
   put_number(sink, v.z);

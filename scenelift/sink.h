@@ -73,7 +73,6 @@ inline void put_bytes(OutputSink& sink, const char* text, size_t length) {
 }
 
 void put_number(OutputSink& sink, double x);
-void put_scanned_number_slow(OutputSink& sink, const ScannedNumber& n);
 
 inline void put_integer(OutputSink& sink, int32_t value) {
   if (char* place = room_for(sink, kNumberTextSize + 1)) {
@@ -85,7 +84,7 @@ inline void put_integer(OutputSink& sink, int32_t value) {
   put_number(sink, value);
 }
 
-void put_vector(OutputSink& sink, Triple v);
+void put_vector(OutputSink& sink, Vector v);
 void put_char_slow(OutputSink& sink, char ch);
 
 inline void put_char(OutputSink& sink, int ch) {
@@ -109,21 +108,22 @@ inline void put_word(OutputSink& sink, const char* text) {
 
 inline void put_newline(OutputSink& sink) { put_char(sink, '\n'); }
 
-// A number as the scanner read it: its text made from its rounded digits
-// in place, or copied whole where the scanner had to make it.
-inline void put_scanned_number(OutputSink& sink, const ScannedNumber& n) {
-  if (char* place = room_for(sink, kNumberTextSize + 1)) {
-    size_t length = n.length;
-    if (length == 0) {
-      length = write_six_digits({n.rounded, n.leading}, n.negative, place);
-    } else {
-      std::memcpy(place, n.text, sizeof n.text);
-    }
-    place[length] = ' ';
-    commit_bytes(sink, length + 1);
+// A number whose text is made already: copied whole, in one move.
+inline void put_number(OutputSink& sink, const Number& n) {
+  if (char* place = room_for(sink, sizeof n.text + 1)) {
+    std::memcpy(place, n.text, sizeof n.text);
+    place[n.length] = ' ';
+    commit_bytes(sink, n.length + 1u);
     return;
   }
-  put_scanned_number_slow(sink, n);
+  put_bytes(sink, n.text, n.length);
+  put_char(sink, ' ');
+}
+
+inline void put_vector(OutputSink& sink, const Triple& v) {
+  put_number(sink, v.x);
+  put_number(sink, v.y);
+  put_number(sink, v.z);
 }
 
 // Opens a capture on top of the others; later text goes into it.

@@ -27,7 +27,7 @@ TEST(Sink, WordsAndNumbersEndWithABlank) {
   put_number(f.sink, 0.00005);
   put_number(f.sink, 0.000001);
   put_number(f.sink, -0.0);
-  put_vector(f.sink, {1, -2.25, 1234567});
+  put_vector(f.sink, Vector{1, -2.25, 1234567});
   put_newline(f.sink);
   EXPECT_EQ(f.written(), "sphere 0.00005 1e-006 0 1 -2.25 1.23457e+006 \n");
 }

@@ -71,7 +71,7 @@ void scan_ahead(TokenPipeline& p) {
       ScannedToken& token = b.tokens[b.token_count];
       token = {kind, static_cast<uint32_t>(b.copied.size()), s.token_value, s.current_line};
       if (kind == FLOAT) {
-        ScannedNumber& n = b.numbers[b.number_count++];
+        Number& n = b.numbers[b.number_count++];
         n = s.number;
         token.value.number = &n;
       } else if (kind == NAME) {  // a token: at most kLongestToken characters
@@ -190,7 +190,7 @@ void start_pipeline(TokenPipeline& p, std::FILE* in, const std::string& name, bo
   p.empty.reserve(kBatchCount);
   for (TokenBatch& b : p.batches) {
     b.tokens = std::make_unique_for_overwrite<ScannedToken[]>(kBatchTokens);
-    b.numbers = std::make_unique_for_overwrite<ScannedNumber[]>(kBatchTokens);
+    b.numbers = std::make_unique_for_overwrite<Number[]>(kBatchTokens);
     p.empty.push_back(&b);
   }
   p.filling = p.empty.back();
@@ -263,7 +263,7 @@ int take_token_directly(TokenPipeline& p, OutputSink& sink, SemanticValue& value
   if (p.direct_name_changes != s.current_file_name_changes) take_file_name_directly(p);
   value = s.token_value;
   if (kind == FLOAT) {
-    ScannedNumber& n = p.direct_numbers[p.next_direct_number++ % 2];
+    Number& n = p.direct_numbers[p.next_direct_number++ % 2];
     n = s.number;
     value.number = &n;
   } else if (kind == NAME || kind == HASHLINE) {

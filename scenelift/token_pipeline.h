@@ -37,7 +37,7 @@ struct ScannedToken {
 struct alignas(64) TokenBatch {
   // Room for kBatchTokens each, given once; FLOATs point into `numbers`.
   std::unique_ptr<ScannedToken[]> tokens;
-  std::unique_ptr<ScannedNumber[]> numbers;
+  std::unique_ptr<Number[]> numbers;
   size_t token_count = 0;
   size_t number_count = 0;
   std::string names;               // NAME texts, each ended by a NUL
@@ -107,7 +107,7 @@ struct TokenPipeline {
   // thread; 0: it never moves.
   long tokens_before_thread = 0;
   OutputSink* direct_sink = nullptr;  // without a second thread: where copied text goes
-  ScannedNumber direct_numbers[2];    // without a second thread: the last two FLOATs
+  Number direct_numbers[2];    // without a second thread: the last two FLOATs
   unsigned next_direct_number = 0;
   unsigned direct_name_changes = 0;  // without a second thread: the scanner's count seen
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <string>
 
+#include "number_format.h"
 #include "scenelift_test_support.h"
 
 namespace {
@@ -145,6 +148,70 @@ TEST(Translate, Primitives) {
       {"triangle s 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18",
        "triangle s 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 \n"},
   });
+}
+
+// A number a statement carries to its action keeps the text made when it was
+// read (or, for an integer, when it was carried); the text must be what
+// formatting its double gives, also negated (a rotation's angle) and in every
+// kind of statement that carries numbers.
+TEST(Translate, CarriedNumbersAreWrittenAsTheirDoubles) {
+  std::vector<std::string> texts = {
+      "0", "-0", "0.0", "-0.0", "+.0", "1", "-1", "2147483647", "-2147483648", "4294967296.",
+      "999999", "1000000", "-999999.5", "999999.4999", "0.000012345649999", "0.0000123456500",
+      "1e999", "-1e999", "1e-400", "-1e-400", "1.5e300", "123456789012345678901.", "1e22", "1e23",
+      "0.1", "-0.00001", "0.000001", "1E5", "12.5e-3", ".5", "-.25e+2", "2.", "1234565",
+      "0.1234565", "1.00000049999999999", "99999950000.", "0.9999995"};
+  std::mt19937 random(25);
+  for (int i = 0; i < 3000; ++i) {
+    std::string t = random() % 2 ? "-" : "";
+    int digits = 1 + static_cast<int>(random() % 17);
+    int point = static_cast<int>(random() % (digits + 2)) - 1;  // -1: none
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) t += '.';
+      t += static_cast<char>('0' + random() % 10);
+    }
+    if (point == digits || (point < 0 && digits > 9)) t += '.';  // not an integer that wraps
+    if (random() % 3 == 0) {
+      t += 'e';
+      t += std::to_string(static_cast<int>(random() % 61) - 30);
+    }
+    texts.push_back(t);
+  }
+  auto text_of = [](double x) {
+    char text[kNumberTextSize];
+    return std::string(text, format_number(x, text)).append(" ");
+  };
+  // Each statement with $ for the number read, and its translation with $
+  // for the number's text and ~ for its negation's.
+  const Case statements[] = {
+      {"fog $ $ 1 $", "atmosphere fog $1 $$$$\n"},
+      {"eyep 0 0 1 rotate 0 0 1 $", "eyep 0 0 1 rotate 0 0 1 ~\n\n"},
+      {"cone s $ 0 0 1 1 1 $ 2", "cone s $$0 0 2 1 1 1 \n"},
+      {"eyep 0 0 1 transform 1 2 3 4 5 6 7 8 $ 9 9 $",
+       "eyep 0 0 1 transform 1 4 7 2 5 8 3 6 $9 9 $\n\n"},
+  };
+  auto fill_in = [](const char* pattern, const std::string& number, const std::string& negated) {
+    std::string filled;
+    for (const char* c = pattern; *c != '\0'; ++c) {
+      if (*c == '$') {
+        filled.append(number);
+      } else if (*c == '~') {
+        filled.append(negated);
+      } else {
+        filled.push_back(*c);
+      }
+    }
+    return filled;
+  };
+  std::string scene, expected;
+  for (const std::string& x : texts) {
+    double value = std::strtod(x.c_str(), nullptr);
+    for (const Case& c : statements) {
+      scene.append(fill_in(c.input, x, x)).append("\n");
+      expected.append(fill_in(c.output, text_of(value), text_of(-value)));
+    }
+  }
+  EXPECT_EQ(translate(scene), expected);
 }
 
 TEST(Translate, TexturesAndTransforms) {

@@ -20,11 +20,16 @@ struct OpenDefinition {
 // Triples read but not yet written: no statement holds more than three at
 // once, and each is written when its statement ends.
 constexpr unsigned kTripleRing = 4;
+// Numbers carried but not yet written: no statement holds more than twelve
+// at once (a transform with its translation), besides those in triples.
+constexpr unsigned kNumberRing = 16;
 
 struct Translation {
   OutputSink sink;
   Triple triples[kTripleRing];
   unsigned next_triple = 0;
+  Number numbers[kNumberRing];
+  unsigned next_number = 0;
   TokenPipeline tokens;                     // the scanner, a thread ahead of the engine
   std::vector<OpenDefinition> definitions;  // innermost last
   std::FILE* err = nullptr;
@@ -32,12 +37,30 @@ struct Translation {
 
 // Keeps three numbers for the statement that reads them; they stay valid
 // until kTripleRing further triples have been kept.
-inline const Triple* keep_triple(Translation& t, double x, double y, double z) {
+inline const Triple* keep_triple(Translation& t, const Number& x, const Number& y, const Number& z) {
   Triple* kept = &t.triples[t.next_triple];
   t.next_triple = (t.next_triple + 1) % kTripleRing;
   *kept = {x, y, z};
   return kept;
 }
+
+// Keeps a number for the statement that carries it; it stays valid until
+// kNumberRing further numbers have been kept. A FLOAT's own lives in the
+// scanner's batch, which is reused long before its statement may end.
+inline Number* next_kept_number(Translation& t) {
+  Number* kept = &t.numbers[t.next_number];
+  t.next_number = (t.next_number + 1) % kNumberRing;
+  return kept;
+}
+
+inline const Number* keep_number(Translation& t, const Number& n) {
+  Number* kept = next_kept_number(t);
+  *kept = n;
+  return kept;
+}
+
+// An integer carried as a number: its double, and the same text.
+const Number* keep_integer(Translation& t, int32_t value);
 
 // The parse engine (grammar.y); returns the exit status: kStatusSuccess when
 // the scene was accepted, kStatusFailure after a syntax error,
