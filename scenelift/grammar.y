@@ -380,6 +380,10 @@ struct Steps {
   // after the reduction; each rule's row starts at goto_row[rule].
   int16_t after_reduction[YYNNTS * YYNSTATES];
   int goto_row[YYNRULES + 1];
+  // Per state: the one-symbol rule it reduces by at once, without a
+  // lookahead (a keyword's, a value kind's), or 0. The engine takes a shift
+  // into such a state and that reduction as one step.
+  int16_t reduced_on_entry[YYNSTATES];
 };
 
 int16_t by_default(int state) { return yydefact[state] ? -yydefact[state] : kSyntaxError; }
@@ -405,7 +409,18 @@ Steps unpack_steps() {
     }
   }
   for (int rule = 0; rule <= YYNRULES; ++rule) s.goto_row[rule] = (yyr1[rule] - YYNTOKENS) * YYNSTATES;
+  for (int state = 0; state < YYNSTATES; ++state) {
+    int step = s.without_lookahead[state];
+    bool reduces = step < 0 && step != kSyntaxError;
+    s.reduced_on_entry[state] = static_cast<int16_t>(reduces && yyr2[-step] == 1 ? -step : 0);
+  }
+  s.reduced_on_entry[YYFINAL] = 0;  // accepted when reached, before anything else
   return s;
+}
+
+int stacks_full(Translation* t) {
+  yyerror(t, "memory exhausted");
+  return 2;
 }
 
 int run_engine(Translation* t) {
@@ -438,32 +453,38 @@ int run_engine(Translation* t) {
       }
       step = steps.with_lookahead[state][symbol];
     }
-    int length = 0;
+    int yyn;
     if (step > 0) {  // shift
       *++yyvsp = lookahead_value;
       lookahead = YYEMPTY;
-      state = step;
+      yyn = steps.reduced_on_entry[step];
+      // The state shifted to has its place on the stack, whether or not
+      // its reduction takes it again at once.
+      *++yyssp = static_cast<yy_state_t>(step);
+      if (states + YYMAXDEPTH - 1 <= yyssp) return stacks_full(t);
+      if (yyn == 0) {
+        state = step;
+        if (state == YYFINAL) return 0;
+        continue;
+      }
     } else if (step == kSyntaxError) {
       yyreport_syntax_error(nullptr, t);
       return 1;
     } else {
-      int yyn = -step;
-      length = yyr2[yyn];
-      SemanticValue yyval = yyvsp[1 - length];
-      switch (yyn) {
+      yyn = -step;
+    }
+    int length = yyr2[yyn];
+    SemanticValue yyval = yyvsp[1 - length];
+    switch (yyn) {
 #include "grammar_actions.inc"
-        default: break;
-      }
-      yyvsp -= length;
-      yyssp -= length;
-      *++yyvsp = yyval;
-      state = steps.after_reduction[steps.goto_row[yyn] + *yyssp];
+      default: break;
     }
+    yyvsp -= length;
+    yyssp -= length;
+    *++yyvsp = yyval;
+    state = steps.after_reduction[steps.goto_row[yyn] + *yyssp];
     *++yyssp = static_cast<yy_state_t>(state);
-    if (length == 0 && states + YYMAXDEPTH - 1 <= yyssp) {
-      yyerror(t, "memory exhausted");
-      return 2;
-    }
+    if (length == 0 && states + YYMAXDEPTH - 1 <= yyssp) return stacks_full(t);
     if (state == YYFINAL) return 0;
   }
 }

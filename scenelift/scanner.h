@@ -59,6 +59,9 @@ struct Scanner {
   bool input_ended = false;  // a read returned no data, or a byte 26 ended the text
   char before_area = '\n';  // input character just before area[0]; the first token is at line start
   SemanticValue token_value{};
+  // Whether a real gets its text here or only its digits (semantic_value.h):
+  // the owner says which thread is to make it.
+  bool make_texts = false;
   Number number{};  // FLOAT: its value and what its text is made from
   // NAME and HASHLINE texts. A text stays valid until kTextRing further
   // valued texts have been scanned; no action keeps one longer than that.

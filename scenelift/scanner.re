@@ -217,7 +217,7 @@ bool read_short_real(const char* p, const char* end, uint64_t& mantissa, int& sc
 // Exact decimal-to-double conversion; out-of-range texts give what strtod
 // gives (infinity, or a denormal or zero). The shared exact path
 // (exact_decimal.h) takes the usual real; its text in the current syntax is
-// then made from the same digits, here, so that on the scanner's own thread.
+// then made from the same digits, here or by the owner (make_texts).
 int float_token(Scanner& s) {
   const char* p = s.token;
   bool negative = *p == '-';
@@ -236,7 +236,10 @@ int float_token(Scanner& s) {
   s.token_value.real = negative ? -value : value;
   Number& n = s.number;
   n.real = s.token_value.real;
-  if (from_digits) {
+  if (from_digits && !s.make_texts) {
+    n.digits = {six, negative};
+    n.length = 0;
+  } else if (from_digits) {
     static_assert(sizeof n.text >= kSixDigitsTextSize);
     n.length = static_cast<uint8_t>(write_six_digits(six, negative, n.text));
   } else {

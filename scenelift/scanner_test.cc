@@ -46,13 +46,21 @@ Scan scan(const std::string& input) {
   Scanner& s = *result.scanner;
   open_scanner(s, in.get(), "stdin", ScannerOwner{&result.output});
   for (;;) {
+    s.make_texts = !s.make_texts;  // a real with its text made, the next with its digits
     int kind = next_token(s);
     result.tokens.push_back(describe(kind, s.token_value));
-    if (kind == FLOAT) {  // the text made while scanning is the value's own
-      char text[kNumberTextSize];
+    if (kind == FLOAT) {  // the text made while scanning, or from its digits, is the value's own
+      char text[kNumberTextSize], made[kNumberTextSize];
       const Number& n = s.number;
+      size_t length = n.length;
+      if (length != 0) {
+        std::memcpy(made, n.text, length);
+      } else {
+        EXPECT_FALSE(s.make_texts) << input;
+        length = write_six_digits(n.digits.six, n.digits.negative, made);
+      }
       EXPECT_EQ(n.real, s.token_value.real);
-      EXPECT_EQ(std::string(n.text, n.length),
+      EXPECT_EQ(std::string(made, length),
                 std::string(text, format_number(s.token_value.real, text)))
           << input;
     }

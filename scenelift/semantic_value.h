@@ -3,13 +3,27 @@
 
 #include <cstdint>
 
-// A number and its text in the current syntax (number_format.h, at most
-// 13 characters): a real as the scanner read it, made on the scanner's
-// thread, or a number a statement carries to its action (keep_number), which
-// then writes it without formatting its double again.
+#include "number_format.h"
+
+// A real's six significant digits, rounded, and its sign: what its text is
+// made from (number_format.h).
+struct RoundedDigits {
+  SixDigits six;
+  bool negative;
+};
+
+// A number and its text in the current syntax (at most 13 characters), or
+// what that text is made from: a real as the scanner read it, or a number a
+// statement carries to its action (keep_number, always with its text), which
+// then writes it without formatting its double again. Making the text is
+// most of the work of a real, so the scanner makes it on its own thread
+// when the engine is the slower of the two, and leaves the digits otherwise.
 struct Number {
   double real;
-  char text[23];  // `length` characters; room for what write_six_digits stores
+  union {
+    char text[23];  // `length` characters; room for what write_six_digits stores
+    RoundedDigits digits;  // when `length` is 0
+  };
   uint8_t length;
 };
 

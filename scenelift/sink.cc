@@ -95,6 +95,13 @@ namespace {
 
 }  // namespace
 
+void put_number_slow(OutputSink& sink, const Number& n) {
+  Number made = n;
+  if (made.length == 0) made.length = static_cast<uint8_t>(write_six_digits(n.digits.six, n.digits.negative, made.text));
+  put_bytes(sink, made.text, made.length);
+  put_char(sink, ' ');
+}
+
 void put_number(OutputSink& sink, double x) {
   if (char* place = room_for(sink, kNumberTextSize + 1)) {  // format in place
     size_t length = format_number(x, place);

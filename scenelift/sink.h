@@ -108,16 +108,24 @@ inline void put_word(OutputSink& sink, const char* text) {
 
 inline void put_newline(OutputSink& sink) { put_char(sink, '\n'); }
 
-// A number whose text is made already: copied whole, in one move.
+void put_number_slow(OutputSink& sink, const Number& n);
+
+// A number's text, copied whole in one move when it is made already,
+// otherwise made in place.
 inline void put_number(OutputSink& sink, const Number& n) {
+  static_assert(sizeof n.text >= kSixDigitsTextSize);
   if (char* place = room_for(sink, sizeof n.text + 1)) {
-    std::memcpy(place, n.text, sizeof n.text);
-    place[n.length] = ' ';
-    commit_bytes(sink, n.length + 1u);
+    size_t length = n.length;
+    if (length != 0) {
+      std::memcpy(place, n.text, sizeof n.text);
+    } else {
+      length = write_six_digits(n.digits.six, n.digits.negative, place);
+    }
+    place[length] = ' ';
+    commit_bytes(sink, length + 1);
     return;
   }
-  put_bytes(sink, n.text, n.length);
-  put_char(sink, ' ');
+  put_number_slow(sink, n);
 }
 
 inline void put_vector(OutputSink& sink, const Triple& v) {

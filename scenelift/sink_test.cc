@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "fatal.h"
@@ -30,6 +33,34 @@ TEST(Sink, WordsAndNumbersEndWithABlank) {
   put_vector(f.sink, Vector{1, -2.25, 1234567});
   put_newline(f.sink);
   EXPECT_EQ(f.written(), "sphere 0.00005 1e-006 0 1 -2.25 1.23457e+006 \n");
+}
+
+// A number whose text is made already and one that has only its digits are
+// written alike, as their double would be, also where a block fills.
+TEST(Sink, NumbersFromTheirTextOrTheirDigits) {
+  SinkFixture f;
+  std::mt19937_64 random(7);
+  std::string expected;
+  for (int i = 0; i < 40000; ++i) {
+    uint64_t mantissa = random() % 100000000000000;
+    int exponent = static_cast<int>(random() % 41) - 20;
+    bool negative = random() % 2;
+    std::string decimal = negative ? "-" : "";
+    decimal.append(std::to_string(mantissa)).append("e").append(std::to_string(exponent));
+    Number with_text{}, with_digits{};
+    with_text.real = with_digits.real = std::strtod(decimal.c_str(), nullptr);
+    char text[kNumberTextSize];
+    size_t length = format_number(with_text.real, text);
+    std::memcpy(with_text.text, text, sizeof with_text.text);
+    with_text.length = static_cast<uint8_t>(length);
+    SixDigits six;
+    if (!round_decimal(mantissa, exponent, six)) continue;
+    with_digits.digits = {six, negative};
+    put_number(f.sink, with_text);
+    put_number(f.sink, with_digits);
+    expected.append(text, length).append(" ").append(text, length).append(" ");
+  }
+  EXPECT_EQ(f.written(), expected);
 }
 
 TEST(Sink, CapturedTextReachesOutputOnlyThroughItsCaller) {

@@ -40,6 +40,9 @@ void publish(TokenPipeline& p, bool input_waits, bool last) {
   std::unique_lock hold(p.lock);
   p.full.push_back(p.filling);
   p.filling = nullptr;
+  // Full batches piling up: the engine is the slower, and the next batch's
+  // reals come with their texts made. Otherwise the engine makes them.
+  p.scanner.make_texts = p.full.size() >= kBatchesBehind;
   p.changed.notify_all();
   if (last) return;
   if (p.empty.empty()) {

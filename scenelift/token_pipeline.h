@@ -55,6 +55,8 @@ struct alignas(64) TokenBatch {
 constexpr size_t kBatchTokens = 2048;
 constexpr size_t kBatchCount = 8;
 constexpr size_t kBatchesToWakeFor = kBatchCount / 2;
+// Full batches waiting for the engine that show it is the slower thread.
+constexpr size_t kBatchesBehind = 2;
 // A short scene is translated before a thread would pay for itself: the
 // engine scans the first tokens for itself, and only a longer scene moves
 // the scanner to its thread.

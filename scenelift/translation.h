@@ -56,6 +56,7 @@ inline Number* next_kept_number(Translation& t) {
 inline const Number* keep_number(Translation& t, const Number& n) {
   Number* kept = next_kept_number(t);
   *kept = n;
+  if (n.length == 0) kept->length = static_cast<uint8_t>(write_six_digits(n.digits.six, n.digits.negative, kept->text));
   return kept;
 }
 
