@@ -380,10 +380,12 @@ struct Steps {
   // after the reduction; each rule's row starts at goto_row[rule].
   int16_t after_reduction[YYNNTS * YYNSTATES];
   int goto_row[YYNRULES + 1];
-  // Per state: the one-symbol rule it reduces by at once, without a
-  // lookahead (a keyword's, a value kind's), or 0. The engine takes a shift
-  // into such a state and that reduction as one step.
-  int16_t reduced_on_entry[YYNSTATES];
+  // Per state and lookahead symbol that is shifted: when the state shifted
+  // to reduces by a one-symbol rule at once, without a lookahead (a
+  // keyword's, a value kind's), that rule << 16 | the state after the
+  // reduction, which depends only on the state shifted from; otherwise 0.
+  // The engine takes the shift and that reduction as one step.
+  int32_t after_shift[YYNSTATES][YYNTOKENS];
 };
 
 int16_t by_default(int state) { return yydefact[state] ? -yydefact[state] : kSyntaxError; }
@@ -410,11 +412,16 @@ Steps unpack_steps() {
   }
   for (int rule = 0; rule <= YYNRULES; ++rule) s.goto_row[rule] = (yyr1[rule] - YYNTOKENS) * YYNSTATES;
   for (int state = 0; state < YYNSTATES; ++state) {
-    int step = s.without_lookahead[state];
-    bool reduces = step < 0 && step != kSyntaxError;
-    s.reduced_on_entry[state] = static_cast<int16_t>(reduces && yyr2[-step] == 1 ? -step : 0);
+    for (int symbol = 0; symbol < YYNTOKENS; ++symbol) {
+      int shifted_to = s.with_lookahead[state][symbol];
+      // The final state is accepted when reached, before anything else.
+      if (shifted_to <= 0 || shifted_to == YYFINAL) continue;
+      int step = s.without_lookahead[shifted_to];
+      if (step >= 0 || step == kSyntaxError || yyr2[-step] != 1) continue;
+      int rule = -step;
+      s.after_shift[state][symbol] = rule << 16 | s.after_reduction[s.goto_row[rule] + state];
+    }
   }
-  s.reduced_on_entry[YYFINAL] = 0;  // accepted when reached, before anything else
   return s;
 }
 
@@ -453,27 +460,33 @@ int run_engine(Translation* t) {
       }
       step = steps.with_lookahead[state][symbol];
     }
-    int yyn;
+    // A reduction: its rule, and the state after it, worked out before its
+    // action runs (the action does not change it).
+    int yyn, length, next;
     if (step > 0) {  // shift
       *++yyvsp = lookahead_value;
       lookahead = YYEMPTY;
-      yyn = steps.reduced_on_entry[step];
+      int32_t then = steps.after_shift[state][symbol];
       // The state shifted to has its place on the stack, whether or not
       // its reduction takes it again at once.
       *++yyssp = static_cast<yy_state_t>(step);
       if (states + YYMAXDEPTH - 1 <= yyssp) return stacks_full(t);
-      if (yyn == 0) {
+      if (then == 0) {
         state = step;
         if (state == YYFINAL) return 0;
         continue;
       }
+      yyn = then >> 16;
+      length = 1;
+      next = then & 0xffff;
     } else if (step == kSyntaxError) {
       yyreport_syntax_error(nullptr, t);
       return 1;
     } else {
       yyn = -step;
+      length = yyr2[yyn];
+      next = steps.after_reduction[steps.goto_row[yyn] + yyssp[-length]];
     }
-    int length = yyr2[yyn];
     SemanticValue yyval = yyvsp[1 - length];
     switch (yyn) {
 #include "grammar_actions.inc"
@@ -482,7 +495,7 @@ int run_engine(Translation* t) {
     yyvsp -= length;
     yyssp -= length;
     *++yyvsp = yyval;
-    state = steps.after_reduction[steps.goto_row[yyn] + *yyssp];
+    state = next;
     *++yyssp = static_cast<yy_state_t>(state);
     if (length == 0 && states + YYMAXDEPTH - 1 <= yyssp) return stacks_full(t);
     if (state == YYFINAL) return 0;
