@@ -8,8 +8,8 @@
 
 namespace {
 
-// The text of -x from the text of x: the sign put in front or taken away;
-// zero, whatever its sign, is written 0.
+// The text of -x from the made text of x (a carried number has it): the sign
+// put in front or taken away; zero, whatever its sign, is written 0.
 Number negated(const Number& n) {
   Number minus;
   minus.real = -n.real;
@@ -17,7 +17,8 @@ Number negated(const Number& n) {
     std::memcpy(minus.text, n.text + 1, sizeof n.text - 1);
     minus.length = static_cast<uint8_t>(n.length - 1);
   } else if (n.length == 1 && n.text[0] == '0') {
-    minus = {minus.real, "0", 1};
+    minus.text[0] = '0';
+    minus.length = 1;
   } else {
     minus.text[0] = '-';
     std::memcpy(minus.text + 1, n.text, sizeof n.text - 1);
