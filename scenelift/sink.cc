@@ -43,6 +43,29 @@ void reserve_capture(OutputSink& sink, CaptureBuffer& c, size_t extra) {
   }
 }
 
+// Brings the length of what takes the text (the innermost capture, or the
+// block) up to `next`, before anything else looks at it.
+void settle(OutputSink& sink) {
+  if (sink.captures.empty()) {
+    sink.used = static_cast<size_t>(sink.next - sink.block.data());
+  } else {
+    CaptureBuffer& c = sink.captures.back();
+    c.length = static_cast<size_t>(sink.next - c.bytes.get());
+  }
+}
+
+// Points `next` and `end` at what takes the text now.
+void aim(OutputSink& sink) {
+  if (sink.captures.empty()) {
+    sink.next = sink.block.data() + sink.used;
+    sink.end = sink.block.data() + sink.block.size();
+  } else {
+    CaptureBuffer& c = sink.captures.back();
+    sink.next = c.bytes.get() + c.length;
+    sink.end = c.bytes.get() + c.capacity - 1;
+  }
+}
+
 }  // namespace
 
 void open_sink(OutputSink& sink, std::FILE* out) {
@@ -50,26 +73,32 @@ void open_sink(OutputSink& sink, std::FILE* out) {
   sink.block.assign(kBlockSize, '\0');
   sink.used = 0;
   sink.captures.clear();
+  aim(sink);
 }
 
 void flush_sink(OutputSink& sink) {
+  settle(sink);
   size_t used = sink.used;
   sink.used = 0;
+  aim(sink);
   write_out(sink, sink.block.data(), used);
   if (std::fflush(sink.out) != 0) write_failure(sink);
 }
 
 void put_bytes_slow(OutputSink& sink, const char* text, size_t length) {
+  settle(sink);
   if (!sink.captures.empty()) {
     CaptureBuffer& c = sink.captures.back();
     reserve_capture(sink, c, length);
     std::memcpy(c.bytes.get() + c.length, text, length);
     c.length += length;
+    aim(sink);
     return;
   }
   if (length > sink.block.size() - sink.used) {
     size_t used = sink.used;
     sink.used = 0;
+    aim(sink);
     write_out(sink, sink.block.data(), used);
     if (length >= sink.block.size()) {  // a large text goes out in one move
       write_out(sink, text, length);
@@ -78,6 +107,7 @@ void put_bytes_slow(OutputSink& sink, const char* text, size_t length) {
   }
   std::memcpy(sink.block.data() + sink.used, text, length);
   sink.used += length;
+  aim(sink);
 }
 
 void put_char_slow(OutputSink& sink, char ch) { put_bytes(sink, &ch, 1); }
@@ -121,10 +151,12 @@ void put_vector(OutputSink& sink, Vector v) {
 // The area is not cleared: deeply nested definitions then cost only the
 // memory their text takes.
 void begin_capture(OutputSink& sink) {
+  settle(sink);
   if (sink.spare.bytes) {
     sink.spare.length = 0;
     sink.captures.push_back(std::move(sink.spare));
     sink.spare = CaptureBuffer{};
+    aim(sink);
     return;
   }
   CaptureBuffer c;
@@ -136,6 +168,7 @@ void begin_capture(OutputSink& sink) {
   }
   c.capacity = kFirstCapacity;
   sink.captures.push_back(std::move(c));
+  aim(sink);
 }
 
 void release_capture(OutputSink& sink, CaptureBuffer&& c) {
@@ -143,7 +176,9 @@ void release_capture(OutputSink& sink, CaptureBuffer&& c) {
 }
 
 CaptureBuffer end_capture(OutputSink& sink) {
+  settle(sink);
   CaptureBuffer c = std::move(sink.captures.back());
   sink.captures.pop_back();
+  aim(sink);
   return c;
 }

@@ -26,14 +26,19 @@ constexpr size_t kCaptureLimit = size_t{1} << 30;
 struct OutputSink {
   std::FILE* out = nullptr;
   std::vector<char> block;  // standard output is written in blocks of this size
-  size_t used = 0;
-  std::vector<CaptureBuffer> captures;  // innermost last
+  size_t used = 0;          // of `block`; behind `next` while the block takes the text
+  std::vector<CaptureBuffer> captures;  // innermost last; its length is behind `next`
   // A closed capture's area of the first size, for the next one to open:
   // taking it from the allocator and giving it back at every definition
   // costs a system call each way.
   CaptureBuffer spare;
   size_t capture_limit = kCaptureLimit;
   bool write_failed = false;  // standard output refused a write
+  // Where the next character goes, in the innermost capture or the block,
+  // and where the room there ends (a capture keeps one byte for the
+  // terminator the older tool's area had): most writes only move `next`.
+  char* next = nullptr;
+  char* end = nullptr;
 };
 
 void open_sink(OutputSink& sink, std::FILE* out);
@@ -47,21 +52,11 @@ void put_bytes_slow(OutputSink& sink, const char* text, size_t length);
 // block or capture first has to be flushed or grown. Most writes are a few
 // bytes and take this path.
 inline char* room_for(OutputSink& sink, size_t length) {
-  if (!sink.captures.empty()) {
-    CaptureBuffer& c = sink.captures.back();
-    return length < c.capacity - c.length ? c.bytes.get() + c.length : nullptr;
-  }
-  return length <= sink.block.size() - sink.used ? sink.block.data() + sink.used : nullptr;
+  return length <= static_cast<size_t>(sink.end - sink.next) ? sink.next : nullptr;
 }
 
 // Accounts for `length` bytes written at room_for's place.
-inline void commit_bytes(OutputSink& sink, size_t length) {
-  if (!sink.captures.empty()) {
-    sink.captures.back().length += length;
-  } else {
-    sink.used += length;
-  }
-}
+inline void commit_bytes(OutputSink& sink, size_t length) { sink.next += length; }
 
 inline void put_bytes(OutputSink& sink, const char* text, size_t length) {
   if (char* place = room_for(sink, length)) {
