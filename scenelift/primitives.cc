@@ -25,7 +25,8 @@ void write_cylinder(Translation& t, const char* surface, const Triple& bottom, c
   put_vector(sink, top);
   put_newline(sink);
   put_text(sink, "#ifdef ENDCAPS\n");
-  Vector axis = {bottom.x.real - top.x.real, bottom.y.real - top.y.real, bottom.z.real - top.z.real};
+  Vector axis = {bottom.x.real - top.x.real, bottom.y.real - top.y.real,
+                 bottom.z.real - top.z.real};
   put_text(sink, "disc ");
   put_word(sink, surface);
   put_number(sink, radius);

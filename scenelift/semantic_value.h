@@ -21,11 +21,18 @@ struct RoundedDigits {
 struct Number {
   double real;
   union {
-    char text[23];  // `length` characters; room for what write_six_digits stores
+    char text[23];         // `length` characters; room for what write_six_digits stores
     RoundedDigits digits;  // when `length` is 0
   };
   uint8_t length;
 };
+
+// Gives a number that has only its digits its text.
+inline void make_text(Number& n) {
+  if (n.length != 0) return;
+  RoundedDigits made_from = n.digits;
+  n.length = static_cast<uint8_t>(write_six_digits(made_from.six, made_from.negative, n.text));
+}
 
 // Three numbers in input order, as read: x y z, or red green blue.
 struct Triple {

@@ -127,7 +127,7 @@ namespace {
 
 void put_number_slow(OutputSink& sink, const Number& n) {
   Number made = n;
-  if (made.length == 0) made.length = static_cast<uint8_t>(write_six_digits(n.digits.six, n.digits.negative, made.text));
+  make_text(made);
   put_bytes(sink, made.text, made.length);
   put_char(sink, ' ');
 }

@@ -25,8 +25,8 @@ constexpr size_t kCaptureLimit = size_t{1} << 30;
 
 struct OutputSink {
   std::FILE* out = nullptr;
-  std::vector<char> block;  // standard output is written in blocks of this size
-  size_t used = 0;          // of `block`; behind `next` while the block takes the text
+  std::vector<char> block;              // standard output is written in blocks of this size
+  size_t used = 0;                      // of `block`; behind `next` while the block takes the text
   std::vector<CaptureBuffer> captures;  // innermost last; its length is behind `next`
   // A closed capture's area of the first size, for the next one to open:
   // taking it from the allocator and giving it back at every definition

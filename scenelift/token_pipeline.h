@@ -109,7 +109,7 @@ struct TokenPipeline {
   // thread; 0: it never moves.
   long tokens_before_thread = 0;
   OutputSink* direct_sink = nullptr;  // without a second thread: where copied text goes
-  Number direct_numbers[2];    // without a second thread: the last two FLOATs
+  Number direct_numbers[2];           // without a second thread: the last two FLOATs
   unsigned next_direct_number = 0;
   unsigned direct_name_changes = 0;  // without a second thread: the scanner's count seen
 

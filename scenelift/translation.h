@@ -37,7 +37,8 @@ struct Translation {
 
 // Keeps three numbers for the statement that reads them; they stay valid
 // until kTripleRing further triples have been kept.
-inline const Triple* keep_triple(Translation& t, const Number& x, const Number& y, const Number& z) {
+inline const Triple* keep_triple(Translation& t, const Number& x, const Number& y,
+                                 const Number& z) {
   Triple* kept = &t.triples[t.next_triple];
   t.next_triple = (t.next_triple + 1) % kTripleRing;
   *kept = {x, y, z};
@@ -56,7 +57,7 @@ inline Number* next_kept_number(Translation& t) {
 inline const Number* keep_number(Translation& t, const Number& n) {
   Number* kept = next_kept_number(t);
   *kept = n;
-  if (n.length == 0) kept->length = static_cast<uint8_t>(write_six_digits(n.digits.six, n.digits.negative, kept->text));
+  make_text(*kept);  // the statement's action writes it, or negates its text
   return kept;
 }
 
