@@ -50,6 +50,81 @@ run_target fuzz_facetor \
 run_target fuzz_elevmap \
   "$(seed_dir elevmap "$root"/tests/cases/elevmap/*/stdin)"
 
+# The first stack frame of a replayed finding that is neither the
+# sanitizers', libFuzzer's, nor the C and C++ runtimes' (the signal
+# machinery of an abort() that the library calls, or of libFuzzer's alarm
+# at a timeout, included).
+first_own_frame() {
+  grep -E '^ *#[0-9]+ ' | grep -v -E 'in (operator new|operator delete|malloc|calloc|realloc|free|mem(cpy|move|set|cmp)|str[a-z]*|__interceptor|__asan|__sanitizer|__ubsan|__lsan|fuzzer::|LLVMFuzzer)|libc\.so|libstdc\+\+|libgcc' |
+    grep -v -E 'in (__pthread_kill_implementation|__pthread_kill_internal|pthread_kill|raise|abort) ' |
+    head -1
+}
+
+# A target whose import library fails on some damaged files by itself: the
+# target runs in fork mode and goes on past the library's kinds of failure
+# named by the flags after LIMITS; afterwards every finding is replayed, and
+# one whose first own frame is not inside LIBRARY (a pattern of its shared
+# object's name) fails the run. With MODE strict, a failure that the flags do
+# not let pass (a crash, say) fails the run as it would in run_target.
+# LIMITS are the fuzzer's limits, for the run and the replays.
+#   run_library_target TARGET SEEDS LIBRARY MODE LIMITS FLAG...
+run_library_target() {
+  target=$1
+  seeds=$2
+  library=$3
+  mode=$4
+  limits=$5
+  shift 5
+  binary=$build/fuzz/$target
+  [ -x "$binary" ] || { echo "fuzz: $target not built, skipped"; return 0; }
+  corpus=$build/corpus/$target
+  found=$build/findings-$target
+  log=$build/$target.log
+  rm -rf "$found"
+  mkdir -p "$corpus" "$found"
+  echo "fuzz: $target for $seconds s"
+  # shellcheck disable=SC2086 # LIMITS is a list of flags
+  if ! "$binary" -fork=1 "$@" -timeout=20 $limits -max_total_time="$seconds" \
+    -artifact_prefix="$found/" "$corpus" "$seeds" 2>"$log" && [ "$mode" = strict ]; then
+    tail -40 "$log"
+    echo "fuzz: $target found a failure (see $log)"
+    exit 1
+  fi
+  in_library=0
+  ours=0
+  unreproduced=0
+  for artifact in "$found"/*; do
+    [ -f "$artifact" ] || continue
+    # A read past a buffer faults or not with the heap's layout: a finding
+    # is replayed up to three times.
+    frame=
+    replays=0
+    while [ -z "$frame" ] && [ $replays -lt 3 ]; do
+      replays=$((replays + 1))
+      # shellcheck disable=SC2086
+      if "$binary" -timeout=20 $limits "$artifact" > "$found/replay.log" 2>&1; then
+        continue
+      fi
+      frame=$(first_own_frame < "$found/replay.log")
+      [ -n "$frame" ] || frame="none (the replay failed without a stack)"
+    done
+    rm -f "$found/replay.log"
+    case $frame in
+      "") unreproduced=$((unreproduced + 1)) ;;
+      *$library*) in_library=$((in_library + 1)) ;;
+      *)
+        ours=$((ours + 1))
+        echo "fuzz: $target: finding outside the library: $artifact"
+        echo "  first frame: ${frame:-none}"
+        ;;
+    esac
+  done
+  runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+  [ "${runs:-0}" -gt 0 ] || { tail -20 "$log"; echo "fuzz: $target did not run"; exit 1; }
+  echo "fuzz: $target ran ${runs:-0} inputs; findings inside the library: $in_library, elsewhere: $ours, not reproduced in three replays: $unreproduced"
+  [ "$ours" = 0 ] || exit 1
+}
+
 # hfimport's seeds: the golden cases' rasters behind the three bytes that
 # choose format and options (see hfimport/fuzz_hfimport.cc).
 hfimport_seeds() {
@@ -67,7 +142,11 @@ hfimport_seeds() {
   done
   echo "$dir"
 }
-run_target fuzz_hfimport "$(hfimport_seeds)"
+# GDAL's resampling loops without end on some damaged rasters (a 3 x 3
+# GeoTIFF whose strip offsets have the wrong type, resampled to any size):
+# a hang inside the library lets the run go on; any other finding fails it.
+run_library_target fuzz_hfimport "$(hfimport_seeds)" libgdal strict "-rss_limit_mb=4096" \
+  -ignore_timeouts=1
 
 # hfinfo's seeds: a 2 x 2 grid (heights 0, 1, 2.5, -1) behind each of the
 # four bytes that choose summary, preview, GeoTIFF and PNG export, and a
@@ -105,67 +184,11 @@ meshimport_seeds() {
   echo "$dir"
 }
 
-# The first stack frame of a replayed finding that is neither the
-# sanitizers', libFuzzer's, nor the C and C++ runtimes' (the signal
-# machinery of an abort() that the library calls included).
-first_own_frame() {
-  grep -E '^ *#[0-9]+ ' | grep -v -E 'in (operator new|operator delete|malloc|calloc|realloc|free|mem(cpy|move|set|cmp)|str[a-z]*|__interceptor|__asan|__sanitizer|__ubsan|__lsan|fuzzer::|LLVMFuzzer)|libc\.so|libstdc\+\+|libgcc' |
-    grep -v -E 'in (__pthread_kill_implementation|__pthread_kill_internal|pthread_kill|raise|abort) ' |
-    head -1
-}
-
 # The import library crashes on some damaged files (fuzz/meshimport-library/
-# and the README). So this target runs in fork mode and goes on past
-# crashes; afterwards every finding is replayed, and one whose first own
-# frame is not inside the library fails the run. The limits are the
-# program's: its reads past the end of a file are stopped by the same code,
-# and its memory cap, which cannot stand beside the address sanitizer, is
-# -malloc_limit_mb here.
-run_meshimport_target() {
-  binary=$build/fuzz/fuzz_meshimport
-  [ -x "$binary" ] || { echo "fuzz: fuzz_meshimport not built, skipped"; return 0; }
-  corpus=$build/corpus/fuzz_meshimport
-  found=$build/findings-fuzz_meshimport
-  log=$build/fuzz_meshimport.log
-  rm -rf "$found"
-  mkdir -p "$corpus" "$found"
-  export LSAN_OPTIONS="suppressions=$root/fuzz/meshimport.supp"
-  echo "fuzz: fuzz_meshimport for $seconds s"
-  "$binary" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -timeout=20 \
-    -max_total_time="$seconds" -rss_limit_mb=4096 -malloc_limit_mb=4096 \
-    -artifact_prefix="$found/" "$corpus" "$(meshimport_seeds)" 2>"$log" || true
-  library=0
-  ours=0
-  unreproduced=0
-  for artifact in "$found"/*; do
-    [ -f "$artifact" ] || continue
-    # The library's faults are reads past its buffers, which fault or not
-    # with the heap's layout: a finding is replayed up to three times.
-    frame=
-    replays=0
-    while [ -z "$frame" ] && [ $replays -lt 3 ]; do
-      replays=$((replays + 1))
-      if "$binary" -timeout=20 -rss_limit_mb=4096 -malloc_limit_mb=4096 "$artifact" \
-        > "$found/replay.log" 2>&1; then
-        continue
-      fi
-      frame=$(first_own_frame < "$found/replay.log")
-      [ -n "$frame" ] || frame="none (the replay failed without a stack)"
-    done
-    rm -f "$found/replay.log"
-    case $frame in
-      "") unreproduced=$((unreproduced + 1)) ;;
-      *libassimp*) library=$((library + 1)) ;;
-      *)
-        ours=$((ours + 1))
-        echo "fuzz: fuzz_meshimport: finding outside the library: $artifact"
-        echo "  first frame: ${frame:-none}"
-        ;;
-    esac
-  done
-  runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
-  [ "${runs:-0}" -gt 0 ] || { tail -20 "$log"; echo "fuzz: fuzz_meshimport did not run"; exit 1; }
-  echo "fuzz: fuzz_meshimport ran ${runs:-0} inputs; findings inside the library: $library, elsewhere: $ours, not reproduced in three replays: $unreproduced"
-  [ "$ours" = 0 ] || exit 1
-}
-run_meshimport_target
+# and the README), so its crashes, running out of memory and hangs let the
+# run go on. The limits are the program's: its reads past the end of a file
+# are stopped by the same code, and its memory cap, which cannot stand
+# beside the address sanitizer, is -malloc_limit_mb here.
+export LSAN_OPTIONS="suppressions=$root/fuzz/meshimport.supp"
+run_library_target fuzz_meshimport "$(meshimport_seeds)" libassimp lenient \
+  "-rss_limit_mb=4096 -malloc_limit_mb=4096" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1
