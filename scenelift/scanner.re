@@ -408,6 +408,9 @@ int match_token(Scanner& s) {
   char* token = cursor;
   char* marker = cursor;
   bool more;
+  // Every rule that ends the match returns from this lambda, so that the
+  // positions are handed back in one place below; inlined, it keeps them
+  // in registers.
   int kind = [&]() __attribute__((always_inline)) -> int {
     for (;;) {
       token = marker = cursor;
