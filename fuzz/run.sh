@@ -22,15 +22,21 @@ seed_dir() {  # collects the seed files of one program into a folder
   echo "$dir"
 }
 
+# Sets `binary` and `corpus` for TARGET and says that its run starts; fails
+# when the target is not built.
+prepare_target() {  # target
+  binary=$build/fuzz/$1
+  [ -x "$binary" ] || { echo "fuzz: $1 not built, skipped"; return 1; }
+  corpus=$build/corpus/$1
+  mkdir -p "$corpus"
+  echo "fuzz: $1 for $seconds s"
+}
+
 run_target() {  # target seed-dir [extra libFuzzer flags]
   target=$1
   seeds=$2
   shift 2
-  binary=$build/fuzz/$target
-  [ -x "$binary" ] || { echo "fuzz: $target not built, skipped"; return 0; }
-  corpus=$build/corpus/$target
-  mkdir -p "$corpus"
-  echo "fuzz: $target for $seconds s"
+  prepare_target "$target" || return 0
   "$binary" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 \
     -artifact_prefix="$build/crash-$target-" "$@" "$corpus" "$seeds" 2>"$build/$target.log" || {
     tail -40 "$build/$target.log"
@@ -75,14 +81,11 @@ run_library_target() {
   mode=$4
   limits=$5
   shift 5
-  binary=$build/fuzz/$target
-  [ -x "$binary" ] || { echo "fuzz: $target not built, skipped"; return 0; }
-  corpus=$build/corpus/$target
+  prepare_target "$target" || return 0
   found=$build/findings-$target
   log=$build/$target.log
   rm -rf "$found"
-  mkdir -p "$corpus" "$found"
-  echo "fuzz: $target for $seconds s"
+  mkdir -p "$found"
   # shellcheck disable=SC2086 # LIMITS is a list of flags
   if ! "$binary" -fork=1 "$@" -timeout=20 $limits -max_total_time="$seconds" \
     -artifact_prefix="$found/" "$corpus" "$seeds" 2>"$log" && [ "$mode" = strict ]; then

@@ -152,21 +152,18 @@ void put_vector(OutputSink& sink, Vector v) {
 // memory their text takes.
 void begin_capture(OutputSink& sink) {
   settle(sink);
-  if (sink.spare.bytes) {
-    sink.spare.length = 0;
-    sink.captures.push_back(std::move(sink.spare));
-    sink.spare = CaptureBuffer{};
-    aim(sink);
-    return;
+  CaptureBuffer c = std::move(sink.spare);
+  sink.spare = CaptureBuffer{};
+  if (!c.bytes) {
+    try {
+      c.bytes = std::make_unique_for_overwrite<char[]>(kFirstCapacity);
+    } catch (const std::bad_alloc&) {
+      throw Fatal{"Out of memory allocating " + std::to_string(kFirstCapacity) + " bytes.\n",
+                  kStatusFailure};
+    }
+    c.capacity = kFirstCapacity;
   }
-  CaptureBuffer c;
-  try {
-    c.bytes = std::make_unique_for_overwrite<char[]>(kFirstCapacity);
-  } catch (const std::bad_alloc&) {
-    throw Fatal{"Out of memory allocating " + std::to_string(kFirstCapacity) + " bytes.\n",
-                kStatusFailure};
-  }
-  c.capacity = kFirstCapacity;
+  c.length = 0;
   sink.captures.push_back(std::move(c));
   aim(sink);
 }

@@ -240,16 +240,17 @@ int take_token_slowly(TokenPipeline& p, OutputSink& sink, SemanticValue& value) 
 
 namespace {
 
-// Rare, and out of line: its string copy would make every token's call save
-// registers.
 // A text goes to the engine's own ring, as the batches' texts do: the
-// scanner's ring is reused once the scanner moves to its thread.
+// scanner's ring is reused once the scanner moves to its thread. Out of
+// line, as is the next: their string work would make every token's call
+// save registers.
 [[gnu::noinline]] const char* take_text_directly(TokenPipeline& p) {
   std::string& text = next_engine_text(p);
   text.swap(p.scanner.texts[(p.scanner.next_text + kTextRing - 1) % kTextRing]);
   return text.c_str();
 }
 
+// Rare: the file name changes only at a line marker.
 [[gnu::noinline]] void take_file_name_directly(TokenPipeline& p) {
   p.direct_name_changes = p.scanner.current_file_name_changes;
   p.position.file_name = p.scanner.current_file_name;
