@@ -1,8 +1,9 @@
 #include "hfinfo.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <string_view>
 
@@ -10,7 +11,9 @@
 #include "hf_reader.h"
 #include "options.h"
 #include "picture.h"
+#include "regular_file.h"
 #include "run_ending.h"
+#include "staged_output.h"
 #include "summary.h"
 #include "version.h"
 
@@ -48,10 +51,24 @@ int end_with(std::string_view text, std::string_view problem, std::FILE* out, st
       [&] { put_text(text, out); });
 }
 
-// The header and length of the named file. Throws InfoFailure.
+// The header and length of the named file, opened only when it is a
+// regular file (a FIFO or device would block or never end). Throws
+// InfoFailure.
 hf_format::HfLayout read_layout(const std::string& file) {
-  std::FILE* stream = std::fopen(file.c_str(), "rb");
-  if (stream == nullptr) throw InfoFailure{file, std::strerror(errno)};
+  if (file.rfind("/vsi", 0) == 0 || names_network(file)) {
+    throw InfoFailure{file, std::string(names_network(file) ? "a network name"
+                                                            : "a GDAL virtual "
+                                                              "file name") +
+                                "; hfinfo reads only .hf files on this machine"};
+  }
+  regular_file::OpenedFile opened = regular_file::open_regular(file);
+  if (opened.fd < 0) throw InfoFailure{file, regular_file::problem_text(opened)};
+  std::FILE* stream = ::fdopen(opened.fd, "rb");
+  if (stream == nullptr) {
+    int error_number = errno;
+    ::close(opened.fd);
+    throw InfoFailure{file, std::strerror(error_number)};
+  }
   try {
     hf_format::HfReader reader = hf_format::open_hf(stream);
     std::fclose(stream);
@@ -84,26 +101,26 @@ int write_pictures(const InfoOptions& options, const hf_format::HfLayout& layout
     put_message(err, failure_message(options.hf_file, problem + "; nothing written"));
     return kStatusFailure;
   }
-  for (const std::string& output : {options.export_file, options.preview}) {
-    std::error_code ignored;
-    if (!output.empty() && std::filesystem::equivalent(output, options.hf_file, ignored)) {
-      put_message(err, failure_message(output, "is the .hf file itself; nothing written"));
-      return kStatusFailure;
-    }
-  }
   prepare_gdal(layout.grid_size);
   std::string notes;
   std::string failure;
   try {
     if (!options.export_file.empty()) {
-      ExportScaling scaling =
-          export_grid(options.hf_file, layout.grid_size, options.export_file, options.format);
+      StagedOutput staged;
+      stage_output(staged, options.export_file, options.hf_file);
+      ExportScaling scaling = export_grid(options.hf_file, layout.grid_size, options.export_file,
+                                          staged.path, options.format, options.lossy);
+      commit_output(staged);
       if (scaling.scaled) notes += scaling_text(options.export_file, scaling);
+      if (scaling.lossy) notes += lossy_text(options.export_file, scaling.largest_error);
     }
     if (!options.preview.empty()) {
       std::int32_t width =
           options.width > 0 ? options.width : default_preview_width(layout.grid_size);
-      write_preview(options.hf_file, layout.grid_size, options.preview, width);
+      StagedOutput staged;
+      stage_output(staged, options.preview, options.hf_file);
+      write_preview(options.hf_file, layout.grid_size, options.preview, staged.path, width);
+      commit_output(staged);
     }
   } catch (const InfoFailure& stop) {
     failure = failure_message(stop.file, stop.reason);

@@ -99,7 +99,7 @@ TEST(Hfinfo, FilesThatCannotBeRead) {
   EXPECT_EQ(missing.err, "hfinfo: " + scratch.path() + "/none.hf: No such file or directory\n");
   EXPECT_EQ(missing.status, kStatusFailure);
   RunResult directory = run({scratch.path()});
-  EXPECT_EQ(directory.err, "hfinfo: " + scratch.path() + ": Is a directory\n");
+  EXPECT_EQ(directory.err, "hfinfo: " + scratch.path() + ": not a regular file\n");
   EXPECT_EQ(directory.status, kStatusFailure);
   RunResult device = run({"/dev/null"});
   EXPECT_EQ(device.err, "hfinfo: /dev/null: not a regular file\n");

@@ -6,10 +6,12 @@
 #include "option_scan.h"
 
 const char* const kUsageLine =
-    "usage: hfinfo [--preview OUT.png [--width N]] [--export OUT [--format DRIVER]] FILE.hf\n";
+    "usage: hfinfo [--preview OUT.png [--width N]] [--export OUT [--format DRIVER] [--lossy]]\n"
+    "              [--help] [--version] FILE.hf\n";
 
 const char* const kHelpText =
-    "usage: hfinfo [--preview OUT.png [--width N]] [--export OUT [--format DRIVER]] FILE.hf\n"
+    "usage: hfinfo [--preview OUT.png [--width N]] [--export OUT [--format DRIVER] [--lossy]]\n"
+    "              [--help] [--version] FILE.hf\n"
     "\n"
     "Checks a binary .hf height field (a 4-byte little-endian grid size, then\n"
     "grid x grid little-endian floats) and, without options, describes it on\n"
@@ -21,11 +23,18 @@ const char* const kHelpText =
     "  --width N          its side in pixels (default the grid's, at least 256\n"
     "                     and at most 1024; N at most 8192)\n"
     "  --export OUT       write the grid as a raster through GDAL, in the format\n"
-    "                     of OUT's extension (.tif float32 GeoTIFF, .asc ESRI\n"
-    "                     ASCII grid, .png 16-bit PNG scaled to 0..65535, ...)\n"
-    "  --format DRIVER    the GDAL driver for --export (GTiff, AAIGrid, PNG, ...)\n"
+    "                     of OUT's extension: GTiff (.tif, float32), AAIGrid\n"
+    "                     (.asc), EHdr (.bil), ENVI, PNG (.png) or PNM (.pgm)\n"
+    "                     16-bit scaled to 0..65535; read back after writing\n"
+    "  --format DRIVER    the GDAL driver for --export (GTiff, AAIGrid, ENVI, ...)\n"
+    "  --lossy            export also to a format that changes the heights (BMP,\n"
+    "                     ...), saying the largest error read back\n"
     "  --help             this text\n"
-    "  --version          the version and licence\n";
+    "  --version          the version and licence\n"
+    "\n"
+    "Outputs are written beside their name under a new temporary folder and\n"
+    "moved over it only when complete; the .hf file itself, a device, a\n"
+    "read-only file and network names are refused.\n";
 
 namespace {
 
@@ -69,7 +78,11 @@ Command parse_command_line(const std::vector<std::string>& args) {
       [&](std::string_view name, const std::string& value) {
         return set_option_value(options, name, value);
       },
-      [](std::string_view) { return false; });  // its only flags are --help and --version
+      [&](std::string_view name) {
+        if (name != "--lossy") return false;
+        options.lossy = true;
+        return true;
+      });
   if (!scanned.problem.empty()) return usage_error(std::move(scanned.problem));
   if (scanned.asked == option_scan::Asked::help) command.kind = CommandKind::help;
   if (scanned.asked == option_scan::Asked::version) command.kind = CommandKind::version;
@@ -79,6 +92,10 @@ Command parse_command_line(const std::vector<std::string>& args) {
   if (options.width != 0 && options.preview.empty()) return usage_error("--width needs --preview");
   if (!options.format.empty() && options.export_file.empty()) {
     return usage_error("--format needs --export");
+  }
+  if (options.lossy && options.export_file.empty()) return usage_error("--lossy needs --export");
+  if (!options.preview.empty() && options.preview == options.export_file) {
+    return usage_error("--preview and --export name the same file");
   }
   return command;
 }

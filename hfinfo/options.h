@@ -15,6 +15,7 @@ struct InfoOptions {
   std::int32_t width = 0;   // preview side; 0: the grid's, kept within 256 to 1024
   std::string export_file;  // raster to write; empty: none
   std::string format;       // GDAL driver for the export; empty: by extension
+  bool lossy = false;       // --lossy: a format that changes heights, with the largest error
 };
 
 enum class CommandKind { info, help, version, usage_error };

@@ -185,19 +185,28 @@ TEST(Export, Float32FormatsKeepEveryHeight) {
 }
 
 // GeoTIFF keeps infinities; GDAL reads the "inf" of an ASCII grid back as
-// the largest float.
+// the largest float, so that export is refused after reading it back, and
+// nothing of it is left.
 TEST(Export, InfinitiesStayInGeoTiffOnly) {
   std::vector<float> heights = export_heights();
   heights[5] = -kInf;
   heights[6] = kInf;
   std::vector<double> tiff = exported(heights, "a.tif");
-  std::vector<double> grid = exported(heights, "a.asc");
   ASSERT_EQ(tiff.size(), 9u);
-  ASSERT_EQ(grid.size(), 9u);
   EXPECT_EQ(tiff[5], -kInf);
   EXPECT_EQ(tiff[6], kInf);
-  EXPECT_EQ(grid[5], -std::numeric_limits<float>::max());
-  EXPECT_EQ(grid[6], std::numeric_limits<float>::max());
+  ScratchDirectory scratch;
+  std::string file = scratch.write("a.hf", hf_bytes(3, heights));
+  std::string out = scratch.path() + "/a.asc";
+  RunResult result = run({"--export", out, file});
+  EXPECT_EQ(result.err, "hfinfo: " + out +
+                            ": reads back otherwise than the heights: row 2 column 3 gives "
+                            "-3.4028234663852886e+38 for -inf; nothing written (a float32 GeoTIFF "
+                            "keeps every height)\n");
+  EXPECT_EQ(result.status, kStatusFailure);
+  std::size_t files = 0;
+  for (auto& entry : std::filesystem::directory_iterator(scratch.path())) files += entry.exists();
+  EXPECT_EQ(files, 1u);  // the .hf file alone
 }
 
 std::string shortest(double value) {
@@ -210,6 +219,7 @@ struct ScaledCase {
   const char* file;
   GDALDataType type;
   int top;
+  bool lossy;  // a format that loses more than half a step: only with --lossy
 };
 
 void PrintTo(const ScaledCase& c, std::ostream* os) { *os << c.name; }
@@ -226,14 +236,18 @@ TEST_P(ScaledExportTest, MapsTheRangeOntoTheIntegers) {
   heights[7] = 500;
   std::string file = scratch.write("a.hf", hf_bytes(3, heights));
   std::string out = scratch.path() + "/" + c.file;
-  RunResult result = run({"--export", out, file});
+  std::vector<std::string> args = {"--export", out, file};
+  if (c.lossy) {
+    EXPECT_EQ(run(args).status, kStatusFailure);
+    args.push_back("--lossy");
+  }
+  RunResult result = run(args);
   EXPECT_EQ(result.err, "");
   ASSERT_EQ(result.status, kStatusSuccess);
   double scale = (123456.789f - double{-98765.4321f}) / c.top;
   double offset = -98765.4321f;
-  EXPECT_EQ(result.out, out + ": heights -98765.43 to 123456.79 as 0 to " + std::to_string(c.top) +
-                            ": height = value x " + shortest(scale) + " + " + shortest(offset) +
-                            "\n");
+  std::string said = out + ": heights -98765.43 to 123456.79 as 0 to " + std::to_string(c.top) +
+                     ": height = value x " + shortest(scale) + " + " + shortest(offset) + "\n";
   DatasetHandle raster = open_written(out);
   ASSERT_TRUE(raster);
   GDALRasterBandH band = GDALGetRasterBand(raster.get(), 1);
@@ -244,17 +258,22 @@ TEST_P(ScaledExportTest, MapsTheRangeOntoTheIntegers) {
   ASSERT_EQ(values.size(), heights.size());
   EXPECT_EQ(values[4], 0);
   EXPECT_EQ(values[3], c.top);
+  double largest = 0;
   for (std::size_t k = 0; k < heights.size(); ++k) {
     EXPECT_EQ(values[k], std::round(values[k]));
     EXPECT_NEAR(values[k] * scale + offset, heights[k], scale / 2 * (1 + 1e-9)) << k;
+    largest = std::max(largest, std::abs(values[k] * scale + offset - double{heights[k]}));
   }
+  if (c.lossy) said += out + ": written with --lossy: largest error " + shortest(largest) + "\n";
+  EXPECT_EQ(result.out, said);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ScaledExportTest,
-                         ::testing::Values(ScaledCase{"png_16_bit", "a.png", GDT_UInt16, 65535},
-                                           ScaledCase{"pgm_16_bit", "a.pgm", GDT_UInt16, 65535},
-                                           ScaledCase{"bmp_8_bit", "a.bmp", GDT_Byte, 255}),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ScaledExportTest,
+    ::testing::Values(ScaledCase{"png_16_bit", "a.png", GDT_UInt16, 65535, false},
+                      ScaledCase{"pgm_16_bit", "a.pgm", GDT_UInt16, 65535, false},
+                      ScaledCase{"bmp_8_bit", "a.bmp", GDT_Byte, 255, true}),
+    case_name);
 
 // A grid of one height, small or far beyond 1, maps to zeros with scale 1.
 TEST(Export, AnEvenGridMapsToZero) {
@@ -361,8 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"preview_into_a_missing_folder",
                     hf_bytes(1, {1}),
                     {"--preview", "{O}/p.png", "{F}"},
-                    "hfinfo: {O}/p.png: Unable to create png file {O}/p.png: No such file or "
-                    "directory\n"},
+                    "hfinfo: {O}/p.png: No such file or directory\n"},
         RefusalCase{"vrt",
                     hf_bytes(1, {1}),
                     {"--export", "{O}.vrt", "{F}"},

@@ -174,7 +174,7 @@ std::int32_t default_preview_width(std::int32_t grid_size) {
 }
 
 void write_preview(const std::string& hf_file, std::int32_t grid_size, const std::string& png,
-                   std::int32_t width) {
+                   const std::string& path, std::int32_t width) {
   DatasetHandle source = open_hf_raster(hf_file, grid_size, grid_size, true);
   DatasetHandle grid = preview_grid(source.get(), grid_size, width, hf_file);
   source.reset();
@@ -212,16 +212,26 @@ void write_preview(const std::string& hf_file, std::int32_t grid_size, const std
   colour.reset();
 
   CPLErrorReset();
-  DatasetHandle written(GDALCreateCopy(GDALGetDriverByName("PNG"), png.c_str(), picture.get(),
+  DatasetHandle written(GDALCreateCopy(GDALGetDriverByName("PNG"), path.c_str(), picture.get(),
                                        FALSE, nullptr, nullptr, nullptr));
-  if (!written || CPLGetLastErrorType() >= CE_Failure) {
-    std::string reason = gdal_reason(png, "GDAL cannot write the PNG");
-    written.reset();
-    VSIUnlink(png.c_str());
-    throw InfoFailure{png, reason};
+  bool failed = !written || CPLGetLastErrorType() >= CE_Failure;
+  written.reset();  // closing writes what is left
+  if (failed || CPLGetLastErrorType() >= CE_Failure) {
+    throw InfoFailure{png, gdal_reason(path, "GDAL cannot write the PNG")};
   }
-  written.reset();
-  if (CPLGetLastErrorType() >= CE_Failure) {
-    throw InfoFailure{png, gdal_reason(png, "GDAL cannot write the PNG")};
+  // Read back: a writer that lost bytes without saying so (a full disk
+  // seen only at close) leaves a picture that differs.
+  const char* const drivers[] = {"PNG", nullptr};
+  DatasetHandle back(
+      GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr));
+  bool same = back && GDALGetRasterXSize(back.get()) == width &&
+              GDALGetRasterYSize(back.get()) == width && GDALGetRasterCount(back.get()) == 3;
+  try {
+    for (int band = 1; same && band <= 3; ++band) {
+      same = band_bytes(back.get(), band, png) == band_bytes(picture.get(), band, png);
+    }
+  } catch (const InfoFailure&) {
+    same = false;
   }
+  if (!same) throw InfoFailure{png, "cannot be read back whole after writing; nothing written"};
 }
