@@ -251,7 +251,7 @@ ExportScaling export_grid(const std::string& hf_file, std::int32_t grid_size,
         file, "reads back otherwise than the heights: row " + std::to_string(difference.row + 1) +
                   " column " + std::to_string(difference.column + 1) + " gives " +
                   double_text(difference.written) + " for " + float_text(difference.height) +
-                  "; nothing written (a float32 GeoTIFF keeps every height)"};
+                  "; a float32 GeoTIFF keeps every height; nothing written"};
   }
   return scaling;
 }

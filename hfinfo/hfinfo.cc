@@ -67,6 +67,7 @@ hf_format::HfLayout read_layout(const std::string& file) {
   if (stream == nullptr) {
     int error_number = errno;
     ::close(opened.fd);
+    if (error_number == ENOMEM) throw std::bad_alloc();
     throw InfoFailure{file, std::strerror(error_number)};
   }
   try {

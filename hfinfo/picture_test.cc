@@ -201,8 +201,8 @@ TEST(Export, InfinitiesStayInGeoTiffOnly) {
   RunResult result = run({"--export", out, file});
   EXPECT_EQ(result.err, "hfinfo: " + out +
                             ": reads back otherwise than the heights: row 2 column 3 gives "
-                            "-3.4028234663852886e+38 for -inf; nothing written (a float32 GeoTIFF "
-                            "keeps every height)\n");
+                            "-3.4028234663852886e+38 for -inf; a float32 GeoTIFF keeps "
+                            "every height; nothing written\n");
   EXPECT_EQ(result.status, kStatusFailure);
   std::size_t files = 0;
   for (auto& entry : std::filesystem::directory_iterator(scratch.path())) files += entry.exists();

@@ -115,6 +115,9 @@ void stage_output(StagedOutput& output, const std::string& named, const std::str
   output.target = named;
   struct stat status {};
   if (::lstat(named.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    if (::stat(named.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      throw InfoFailure{named, "not a regular file; nothing written"};
+    }
     std::string resolved = regular_file::resolved_path(named);
     if (resolved.empty()) throw InfoFailure{named, "a symlink that leads nowhere; nothing written"};
     output.target = resolved;

@@ -1,6 +1,6 @@
 // hfinfo under every fault: the summary of a small .hf file, and its export
 // to a 16-bit PNG (which prints the scaling on standard output). The .hf
-// file is opened with fopen (FaultKind::open); GDAL reads its heights
+// file is opened with open (FaultKind::open); GDAL reads its heights
 // through its own file access, which the faults do not reach.
 #include <gtest/gtest.h>
 
