@@ -13,6 +13,7 @@
 #include "heights.h"
 #include "hf_writer.h"
 #include "options.h"
+#include "path_guard.h"
 #include "progress.h"
 #include "raster_input.h"
 #include "run_ending.h"
@@ -105,6 +106,7 @@ void discard_placed_rows(hf_format::HfWriter& output) {
 std::int64_t convert_raster(const ImportOptions& options, GdalMessages& messages,
                             hf_format::HfWriter& output, TermProgress& progress, std::FILE* err,
                             float& fill_height) {
+  LocalPathScope paths(raster_folder(options.raster), options.allow_outside_paths);
   RasterSource source = open_raster(options, messages);
   HeightRule rule = make_height_rule(options, source);
   std::string applied = scale_offset_report(rule);

@@ -109,6 +109,7 @@ bool* flag_named(ImportOptions& options, std::string_view name) {
   if (name == "--flip") return &options.flip;
   if (name == "--quiet") return &options.quiet;
   if (name == "--allow-network") return &options.allow_network;
+  if (name == "--allow-outside-paths") return &options.allow_outside_paths;
   return nullptr;
 }
 

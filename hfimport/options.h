@@ -19,10 +19,11 @@ struct ImportOptions {
   bool has_offset = false;  // --offset given: it replaces the band's own offset
   double offset = 0;
   bool has_nodata_fill = false;
-  double nodata_fill = 0;      // default: the lowest valid height
-  bool flip = false;           // last row first
-  bool quiet = false;          // no progress or GDAL warnings
-  bool allow_network = false;  // the raster named may be a network path
+  double nodata_fill = 0;            // default: the lowest valid height
+  bool flip = false;                 // last row first
+  bool quiet = false;                // no progress or GDAL warnings
+  bool allow_network = false;        // the raster named may be a network path
+  bool allow_outside_paths = false;  // its sources may lie outside its folder
 };
 
 enum class CommandKind { import, help, version, usage_error };

@@ -3,6 +3,7 @@
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <limits>
 
 #include "network_guard.h"
+#include "path_guard.h"
 
 namespace hfimport {
 
@@ -162,6 +164,11 @@ RasterSource open_raster(const ImportOptions& options, GdalMessages& messages) {
   source.name = options.raster;
   source.messages = &messages;
   check_network(options);
+  struct stat status {};
+  if (::stat(options.raster.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+      !S_ISDIR(status.st_mode)) {
+    throw RasterFailure{"not a regular file"};
+  }
   CPLErrorReset();
   source.dataset.reset(GDALOpenEx(options.raster.c_str(),
                                   GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
@@ -206,6 +213,16 @@ void check_read(const RasterSource& source) {
     throw RasterFailure{"it names a network path (" + refused +
                         "); a raster's sources are never read from the network, only a raster "
                         "named on the command line with --allow-network"};
+  }
+  bool special = false;
+  std::string outside = refused_local_path(&special);
+  if (!outside.empty() && special) {
+    throw RasterFailure{"it names " + outside + ", not a regular file; not read"};
+  }
+  if (!outside.empty()) {
+    throw RasterFailure{"it names " + outside +
+                        ", outside the raster's folder; not read (--allow-outside-paths reads "
+                        "it)"};
   }
   if (source.messages != nullptr && !source.messages->cells_lost.empty()) {
     throw RasterFailure{source.messages->cells_lost};

@@ -1,0 +1,189 @@
+// hfimport on rasters that name what they should not: sources outside the
+// raster's folder (absolute, "../", a symlink leading out, /proc), devices
+// and FIFOs, each made here in a scratch folder. Every case asserts the
+// message, the status, that no height was written on standard output and
+// that the scratch folder holds afterwards what it held before.
+#include <fcntl.h>
+#include <gdal.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hfimport.h"
+#include "hfimport_test_support.h"
+
+namespace hfimport {
+
+namespace {
+
+RunResult run(const std::vector<std::string>& args) {
+  return run_capturing(
+      [&](std::FILE* out, std::FILE* err) { return run_hfimport(args, out, err); });
+}
+
+// A 2 x 2 ESRI ASCII grid of heights 1 to 4.
+const char* const kGrid = "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n";
+
+std::string vrt_with_source(const std::string& source) {
+  return "<VRTDataset rasterXSize=\"2\" rasterYSize=\"2\"><VRTRasterBand dataType=\"Float32\" "
+         "band=\"1\"><SimpleSource><SourceFilename>" +
+         source +
+         "</SourceFilename><SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>";
+}
+
+std::string vrt_with_relative_source(const std::string& source) {
+  return "<VRTDataset rasterXSize=\"2\" rasterYSize=\"2\"><VRTRasterBand dataType=\"Float32\" "
+         "band=\"1\"><SimpleSource><SourceFilename relativeToVRT=\"1\">" +
+         source +
+         "</SourceFilename><SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>";
+}
+
+std::set<std::string> listing(const std::string& folder) {
+  std::set<std::string> names;
+  for (auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    names.insert(entry.path().string() + " " +
+                 std::to_string(entry.is_regular_file() ? entry.file_size() : 0));
+  }
+  return names;
+}
+
+struct PathCase {
+  const char* name;
+  // Makes, in the scratch folder {D}, the raster the run reads: in/r.vrt
+  // unless the case names another. A grid outside "in/" is at {D}/out.asc.
+  std::function<void(const ScratchDirectory&)> setup;
+  std::vector<std::string> args;  // {D}: the scratch folder
+  const char* err;                // {D} as above
+  int status;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+std::string placed(std::string text, const std::string& folder) {
+  for (std::size_t at; (at = text.find("{D}")) != std::string::npos;) text.replace(at, 3, folder);
+  return text;
+}
+
+void outside_grid(const ScratchDirectory& scratch) {
+  std::filesystem::create_directory(scratch.path() + "/in");
+  scratch.write("out.asc", kGrid);
+}
+
+class PathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathTest, ReadsOnlyInsideTheRastersFolder) {
+  const PathCase& c = GetParam();
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  c.setup(scratch);
+  std::set<std::string> before = listing(scratch.path());
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args) args.push_back(placed(arg, scratch.path()));
+  RunResult result = run(args);
+  EXPECT_EQ(result.err, placed(c.err, scratch.path()));
+  EXPECT_EQ(result.status, c.status);
+  if (c.status != 0) {
+    EXPECT_LE(result.out.size(), 4u);  // the grid size at most: no height read from there
+  } else {
+    EXPECT_EQ(hf_heights(result.out), (std::vector<float>{1, 2, 3, 4}));
+  }
+  EXPECT_EQ(listing(scratch.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathTest,
+    ::testing::Values(
+        PathCase{"absolute_path_outside",
+                 [](const ScratchDirectory& s) {
+                   outside_grid(s);
+                   s.write("in/r.vrt", vrt_with_source(s.path() + "/out.asc"));
+                 },
+                 {"{D}/in/r.vrt"},
+                 "hfimport: {D}/in/r.vrt: it names {D}/out.asc, outside the raster's folder; not "
+                 "read (--allow-outside-paths reads it)\n",
+                 1},
+        PathCase{"absolute_path_allowed",
+                 [](const ScratchDirectory& s) {
+                   outside_grid(s);
+                   s.write("in/r.vrt", vrt_with_source(s.path() + "/out.asc"));
+                 },
+                 {"--allow-outside-paths", "{D}/in/r.vrt"},
+                 "",
+                 0},
+        PathCase{"dot_dot_path",
+                 [](const ScratchDirectory& s) {
+                   outside_grid(s);
+                   s.write("in/r.vrt", vrt_with_relative_source("../out.asc"));
+                 },
+                 {"{D}/in/r.vrt"},
+                 "hfimport: {D}/in/r.vrt: it names {D}/in/../out.asc, outside the raster's "
+                 "folder; not read (--allow-outside-paths reads it)\n",
+                 1},
+        PathCase{"symlink_leading_out",
+                 [](const ScratchDirectory& s) {
+                   outside_grid(s);
+                   std::filesystem::create_symlink("../out.asc", s.path() + "/in/link.asc");
+                   s.write("in/r.vrt", vrt_with_relative_source("link.asc"));
+                 },
+                 {"{D}/in/r.vrt"},
+                 "hfimport: {D}/in/r.vrt: it names {D}/in/link.asc, outside the raster's "
+                 "folder; not read (--allow-outside-paths reads it)\n",
+                 1},
+        PathCase{"source_inside",
+                 [](const ScratchDirectory& s) {
+                   std::filesystem::create_directories(s.path() + "/in/sub");
+                   s.write("in/sub/g.asc", kGrid);
+                   s.write("in/r.vrt", vrt_with_relative_source("sub/g.asc"));
+                 },
+                 {"{D}/in/r.vrt"},
+                 "",
+                 0},
+        PathCase{"proc_file",
+                 [](const ScratchDirectory& s) {
+                   std::filesystem::create_directory(s.path() + "/in");
+                   s.write("in/r.vrt", vrt_with_source("/proc/self/environ"));
+                 },
+                 {"{D}/in/r.vrt"},
+                 "hfimport: {D}/in/r.vrt: it names /proc/self/environ, outside the raster's "
+                 "folder; not read (--allow-outside-paths reads it)\n",
+                 1},
+        PathCase{"fifo_source_inside",
+                 [](const ScratchDirectory& s) {
+                   std::filesystem::create_directory(s.path() + "/in");
+                   ASSERT_EQ(::mkfifo((s.path() + "/in/f.asc").c_str(), 0644), 0);
+                   s.write("in/r.vrt", vrt_with_relative_source("f.asc"));
+                 },
+                 {"--allow-outside-paths", "{D}/in/r.vrt"},
+                 "hfimport: {D}/in/r.vrt: it names {D}/in/f.asc, not a regular file; not read\n",
+                 1},
+        PathCase{"device_source",
+                 [](const ScratchDirectory& s) {
+                   std::filesystem::create_directory(s.path() + "/in");
+                   s.write("in/r.vrt", vrt_with_source("/dev/zero"));
+                 },
+                 {"--allow-outside-paths", "{D}/in/r.vrt"},
+                 "hfimport: {D}/in/r.vrt: it names /dev/zero, not a regular file; not read\n",
+                 1},
+        PathCase{"fifo_named",
+                 [](const ScratchDirectory& s) {
+                   ASSERT_EQ(::mkfifo((s.path() + "/f.asc").c_str(), 0644), 0);
+                 },
+                 {"{D}/f.asc"},
+                 "hfimport: {D}/f.asc: not a regular file\n",
+                 1},
+        PathCase{"device_named",
+                 [](const ScratchDirectory&) {},
+                 {"/dev/zero"},
+                 "hfimport: /dev/zero: not a regular file\n",
+                 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+}  // namespace hfimport
