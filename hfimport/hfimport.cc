@@ -1,5 +1,6 @@
 #include "hfimport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "path_guard.h"
 #include "progress.h"
 #include "raster_input.h"
+#include "row_spool.h"
 #include "run_ending.h"
 #include "version.h"
 
@@ -37,9 +39,9 @@ std::string float_text(float value) {
 // Reads, converts and writes the whole grid, a strip of rows at a time,
 // top to bottom. Flipping, each strip's rows are written in reverse order,
 // and the strip goes where it belongs in the file when the output is a
-// file; into a pipe the strips are read bottom to top instead, which a
-// format that only decodes forwards (PNG) pays for with a decode per strip.
-// Returns the number of filled cells.
+// file; into a pipe the converted rows wait in a spool file and go out
+// bottom row first, so that each strip is still decoded once. Returns the
+// number of filled cells.
 std::int64_t import_heights(const RasterSource& source, const ImportOptions& options,
                             HeightRule& rule, hf_format::HfWriter& output, TermProgress& progress) {
   const std::size_t grid = static_cast<std::size_t>(source.grid_size);
@@ -48,25 +50,38 @@ std::int64_t import_heights(const RasterSource& source, const ImportOptions& opt
   std::vector<float> heights(grid);
   const int strip_count = (source.grid_size + strip_rows - 1) / strip_rows;
   const bool place_strips = options.flip && hf_format::can_move(output);
-  const bool strips_upwards = options.flip && !place_strips;
+  RowSpool spool;
+  if (options.flip && !place_strips) open_spool(spool);
+  const double share = spool.fd >= 0 ? 0.5 : 1;  // of the progress, for reading
+  const long long row_bytes = static_cast<long long>(grid) * 4;
   std::int64_t filled = 0;
   hf_format::put_grid_size(output, source.grid_size);
   show_progress(progress, 0);
   for (int strip = 0; strip < strip_count; ++strip) {
-    int which = strips_upwards ? strip_count - 1 - strip : strip;
-    int first_row = which * strip_rows;
+    int first_row = strip * strip_rows;
     int rows = std::min(strip_rows, source.grid_size - first_row);
     read_rows(source, first_row, rows, values.data());
     if (place_strips) {
       hf_format::move_to_row(output, source.grid_size, source.grid_size - first_row - rows);
     }
     for (int r = 0; r < rows; ++r) {
-      int row = options.flip ? rows - 1 - r : r;
+      int row = place_strips ? rows - 1 - r : r;
       filled += convert_row(source, rule, values.data() + grid * row, grid, first_row + row,
                             heights.data());
-      hf_format::put_heights(output, heights.data(), grid);
+      if (spool.fd >= 0) {
+        spool_io(true, spool, heights.data(), grid * 4, (first_row + row) * row_bytes);
+      } else {
+        hf_format::put_heights(output, heights.data(), grid);
+      }
     }
-    show_progress(progress, static_cast<double>(strip + 1) / strip_count);
+    show_progress(progress, share * (strip + 1) / strip_count);
+  }
+  if (spool.fd >= 0) {
+    for (int row = source.grid_size - 1; row >= 0; --row) {
+      spool_io(false, spool, heights.data(), grid * 4, row * row_bytes);
+      hf_format::put_heights(output, heights.data(), grid);
+      if (row % 256 == 0) show_progress(progress, 1 - 0.5 * row / source.grid_size);
+    }
   }
   if (place_strips) {
     // The end, for whoever writes on.
@@ -89,16 +104,26 @@ WriteFailureText write_failure_text(int error_number) {
   return {std::string_view(text, std::min<std::size_t>(std::max(length, 0), sizeof text - 1))};
 }
 
+// The length of the regular file behind `stream`, or -1.
+long long file_length(std::FILE* stream) {
+  struct stat status {};
+  return fstat(fileno(stream), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
 // Rows placed out of order leave gaps until the last strip is written:
-// after a failure none of them stays, so that no file of the full length is
-// left behind.
-void discard_placed_rows(hf_format::HfWriter& output) {
+// after a failure what was added past the file's old end is cut off, so
+// that no file of the full length is left behind. The bytes of a file
+// opened for reading and writing that the run did not write stay as they
+// were: nothing is cut before its old end.
+void discard_placed_rows(hf_format::HfWriter& output, long long old_length) {
   output.used = 0;
   errno = 0;
-  if (std::fflush(output.stream) != 0 || ftruncate(fileno(output.stream), output.start) != 0 ||
-      fseeko(output.stream, output.start, SEEK_SET) != 0) {
+  if (std::fflush(output.stream) != 0) hf_format::fail_write(errno);
+  long long keep = std::max(output.start, old_length);
+  if (file_length(output.stream) > keep && ftruncate(fileno(output.stream), keep) != 0) {
     hf_format::fail_write(errno);
   }
+  if (fseeko(output.stream, output.start, SEEK_SET) != 0) hf_format::fail_write(errno);
 }
 
 // Converts the raster into `output`. Returns the number of filled cells;
@@ -135,6 +160,7 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
   GdalMessageRoute route(messages);
   hf_format::HfWriter output = hf_format::make_hf_writer(out);
   const bool rows_placed = options.flip && hf_format::can_move(output);
+  const long long old_length = rows_placed ? file_length(out) : -1;
   // The catch blocks only say what failed first; the epilogue ends the run.
   run_ending::Failure first;
   bool write_failed = false;
@@ -164,7 +190,7 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
   return run_ending::end_run<WriteFailureText>(err, first, kOutOfMemory, [&] {
     try {
       if (first.status != kStatusSuccess && rows_placed) {
-        discard_placed_rows(output);
+        discard_placed_rows(output, old_length);
       } else if (!write_failed) {
         hf_format::flush(output);
       }

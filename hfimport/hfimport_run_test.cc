@@ -198,6 +198,20 @@ TEST(HfimportRun, FailedFlipLeavesNoFullLengthFile) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err.rfind("hfimport: " + cut + ": ", 0), 0u) << result.err;
   EXPECT_EQ(read_stream(out.get()), "kept");
+  // A file opened for reading and writing, longer than what the run
+  // wrote before failing: the bytes it did not write stay.
+  std::string old_bytes(4 + 4 * 600 * 600 + 100, 'x');
+  StreamHandle longer = temporary_stream();
+  std::fwrite(old_bytes.data(), 1, old_bytes.size(), longer.get());
+  std::rewind(longer.get());
+  RunResult again = run_to({"--flip", cut}, longer.get());
+  EXPECT_EQ(again.status, 1);
+  std::string after = read_stream(longer.get());
+  ASSERT_EQ(after.size(), old_bytes.size());
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < after.size(); ++k) kept += after[k] == 'x';
+  EXPECT_GT(kept, after.size() / 3);  // the rows it never reached
+  EXPECT_EQ(after.substr(after.size() - 100), std::string(100, 'x'));
   // Into a pipe the rows go out in order, bottom first: what was converted
   // before the failure is a prefix of the flipped grid.
   RunResult piped = run_into_pipe({"--flip", cut});
@@ -205,6 +219,43 @@ TEST(HfimportRun, FailedFlipLeavesNoFullLengthFile) {
   EXPECT_LT(piped.out.size(), 4u + 4u * 600 * 600);
   VSIUnlink(whole.c_str());
   VSIUnlink(cut.c_str());
+}
+
+// Bytes this process has read so far through read(2) and its kin.
+long long bytes_read_so_far() {
+  std::FILE* io = std::fopen("/proc/self/io", "r");
+  if (io == nullptr) return -1;
+  long long count = -1;
+  if (std::fscanf(io, "rchar: %lld", &count) != 1) count = -1;
+  std::fclose(io);
+  return count;
+}
+
+// A PNG decodes only forwards: flipped into a pipe, it is still decoded
+// once (its rows wait in a spool file), not once per strip read bottom
+// to top. Counted in bytes read, the pipe's and the spool's included.
+TEST(HfimportRun, FlipIntoAPipeDecodesEachStripOnce) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  const std::string png = scratch.path() + "/noise.png";
+  std::uint32_t state = 12345;
+  make_raster(png, "PNG", 2048, 2048, GDT_UInt16, [&](int, int) {
+    state = state * 1664525u + 1013904223u;  // hardly compressible
+    return static_cast<double>(state >> 16);
+  });
+  long long start = bytes_read_so_far();
+  ASSERT_GE(start, 0);
+  RunResult straight = run_into_pipe({png});
+  long long middle = bytes_read_so_far();
+  RunResult upside_down = run_into_pipe({"--flip", png});
+  long long end = bytes_read_so_far();
+  ASSERT_EQ(straight.status, 0);
+  ASSERT_EQ(upside_down.status, 0);
+  std::vector<float> heights = hf_heights(straight.out);
+  EXPECT_EQ(hf_heights(upside_down.out), flipped(heights, 2048));
+  // Straight: the file (8 MiB) and the pipe (16 MiB); flipped also the
+  // spool (16 MiB), where a decode per strip would read the file 16 times.
+  EXPECT_LT(end - middle, 2 * (middle - start)) << (middle - start) << " " << (end - middle);
 }
 
 // A loopback port that the test listens on: GDAL would connect there.
