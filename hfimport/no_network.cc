@@ -26,14 +26,27 @@ constexpr unsigned kArchitecture = AUDIT_ARCH_AARCH64;
 constexpr unsigned kArchitecture = 0;  // no filter: the network guard alone
 #endif
 
+#if defined(__x86_64__)
+// x32 calls come with the native architecture but this bit in the number.
+constexpr unsigned kForeignCallBit = 0x40000000;
+#else
+constexpr unsigned kForeignCallBit = 0;
+#endif
+
 void install_filter() {
 #ifdef __NR_socket
   if (kArchitecture == 0) return;
   sock_filter program[] = {
-      // Another architecture's system calls are let through unfiltered.
+      // Another architecture's calls (i386 through int 0x80, x32) are
+      // refused whatever they are: a socket is opened another way there
+      // (socketcall), and the process makes none of them itself.
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 0, 6),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, kForeignCallBit == 0 ? 0xffffffffu : kForeignCallBit, 0,
+               1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 0, 4),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_INET, 1, 0),
