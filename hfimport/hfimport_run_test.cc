@@ -385,6 +385,39 @@ TEST(HfimportRun, TheProgramOpensNoInternetSocketUnlessAllowed) {
   close(listener.socket_fd);
 }
 
+// The program's status and error stream when run on `args`, standard
+// output on /dev/null.
+RunResult program_run(const std::vector<std::string>& args) {
+  StreamHandle err = temporary_stream();
+  pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(fileno(err.get()), 2);
+    std::vector<char*> argv = {const_cast<char*>(HFIMPORT_PROGRAM)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return RunResult{"", read_stream(err.get()), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// A raster that takes long to read (here a sparse one of 900 M cells) ends
+// at the processor-time cap with the message that says so.
+TEST(HfimportRun, TheProcessorTimeCapEndsALongImport) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  std::string path = scratch.path() + "/long.tif";
+  make_sparse_raster(path, 30000, 30000, "TILED=YES");
+  RunResult result = program_run({"--cpu-limit", "1", "--quiet", path});
+  EXPECT_EQ(result.err,
+            "hfimport: " + path + ": the import took more than 1 s of processor time\n");
+  EXPECT_EQ(result.status, 1);
+}
+
 TEST(HfimportRun, ReadsThatCannotFitAreRefusedBeforeGdalTries) {
   const std::string path = "/vsimem/hfimport_test_huge.tif";
   // One row of 4096 x 4096 tiles, 2^28 cells wide: 4 TiB a row of blocks.

@@ -11,10 +11,17 @@
 
 namespace hfimport {
 
-const char* const kUsageLine = "usage: hfimport [OPTIONS] RASTER > out.hf\n";
+const char* const kUsageLine =
+    "usage: hfimport [--band N] [--size N] [--resample KIND] [--scale S] [--offset O]\n"
+    "                [--nodata-fill V] [--flip] [--quiet] [--cpu-limit SECONDS]\n"
+    "                [--allow-network] [--allow-outside-paths] [--help] [--version]\n"
+    "                RASTER > out.hf\n";
 
 const char* const kHelpText =
-    "usage: hfimport [OPTIONS] RASTER > out.hf\n"
+    "usage: hfimport [--band N] [--size N] [--resample KIND] [--scale S] [--offset O]\n"
+    "                [--nodata-fill V] [--flip] [--quiet] [--cpu-limit SECONDS]\n"
+    "                [--allow-network] [--allow-outside-paths] [--help] [--version]\n"
+    "                RASTER > out.hf\n"
     "\n"
     "Reads one band of an elevation raster (GeoTIFF, PNG, PGM/PNM, ESRI ASCII\n"
     "grid, SRTM HGT and whatever else GDAL opens) and writes it as a binary\n"
@@ -32,8 +39,12 @@ const char* const kHelpText =
     "                    NaN and infinite cells are nodata cells too\n"
     "  --flip            write the last row first\n"
     "  --quiet           no progress on a terminal, no GDAL warnings\n"
+    "  --cpu-limit SECONDS  end the import after this much processor time\n"
+    "                    (default 3600; 0: no limit)\n"
     "  --allow-network   read a network path named here (/vsicurl/, http://...);\n"
     "                    a raster's own sources are never read from the network\n"
+    "  --allow-outside-paths  read the files a raster names outside its own\n"
+    "                    folder (a VRT's sources); devices and FIFOs never\n"
     "  --help            this text\n"
     "  --version         the version and licence\n";
 
@@ -82,6 +93,15 @@ bool set_option_value(ImportOptions& options, std::string_view name, const std::
     if (size) options.size = *size;
     return size.has_value();
   }
+  if (name == "--cpu-limit") {
+    if (value == "0") {
+      options.cpu_seconds = 0;
+      return true;
+    }
+    auto seconds = option_scan::positive_integer<std::int32_t>(value);
+    if (seconds) options.cpu_seconds = *seconds;
+    return seconds.has_value();
+  }
   if (name == "--resample") {
     auto resampling = resampling_named(value);
     if (resampling) options.resampling = *resampling;
@@ -115,7 +135,7 @@ bool* flag_named(ImportOptions& options, std::string_view name) {
 
 bool takes_value(std::string_view name) {
   return name == "--band" || name == "--size" || name == "--resample" || name == "--scale" ||
-         name == "--offset" || name == "--nodata-fill";
+         name == "--offset" || name == "--nodata-fill" || name == "--cpu-limit";
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 namespace hfimport {
 
+// The processor time an import may take by default: far more than any
+// raster that fits in memory needs, resampled or not.
+constexpr int kDefaultCpuSeconds = 3600;
+
 enum class Resampling { nearest, bilinear, cubic, average };
 
 struct ImportOptions {
@@ -19,11 +23,12 @@ struct ImportOptions {
   bool has_offset = false;  // --offset given: it replaces the band's own offset
   double offset = 0;
   bool has_nodata_fill = false;
-  double nodata_fill = 0;            // default: the lowest valid height
-  bool flip = false;                 // last row first
-  bool quiet = false;                // no progress or GDAL warnings
-  bool allow_network = false;        // the raster named may be a network path
-  bool allow_outside_paths = false;  // its sources may lie outside its folder
+  double nodata_fill = 0;                // default: the lowest valid height
+  bool flip = false;                     // last row first
+  bool quiet = false;                    // no progress or GDAL warnings
+  bool allow_network = false;            // the raster named may be a network path
+  bool allow_outside_paths = false;      // its sources may lie outside its folder
+  int cpu_seconds = kDefaultCpuSeconds;  // --cpu-limit: the program's cap; 0: none
 };
 
 enum class CommandKind { import, help, version, usage_error };

@@ -24,6 +24,32 @@ TEST(Options, DefaultsWithOnlyARaster) {
   EXPECT_FALSE(o.flip);
   EXPECT_FALSE(o.quiet);
   EXPECT_FALSE(o.allow_network);
+  EXPECT_FALSE(o.allow_outside_paths);
+  EXPECT_EQ(o.cpu_seconds, kDefaultCpuSeconds);
+}
+
+TEST(Options, CpuLimitAndOutsidePaths) {
+  Command command = parse_command_line({"--cpu-limit", "0", "--allow-outside-paths", "a.vrt"});
+  ASSERT_EQ(command.kind, CommandKind::import);
+  EXPECT_EQ(command.options.cpu_seconds, 0);
+  EXPECT_TRUE(command.options.allow_outside_paths);
+  EXPECT_EQ(parse_command_line({"--cpu-limit=90", "a.vrt"}).options.cpu_seconds, 90);
+  EXPECT_EQ(parse_command_line({"--cpu-limit", "-1", "a.vrt"}).kind, CommandKind::usage_error);
+}
+
+// Every option the help text explains is in the usage line.
+TEST(Options, TheUsageLineListsEveryOption) {
+  std::string help = kHelpText;
+  std::string usage = kUsageLine;
+  int options = 0;
+  for (std::size_t at = help.find("\n  --"); at != std::string::npos;
+       at = help.find("\n  --", at + 1)) {
+    std::size_t end = help.find_first_of(" \n", at + 3);
+    std::string name = help.substr(at + 3, end - at - 3);
+    EXPECT_NE(usage.find("[" + name), std::string::npos) << name;
+    ++options;
+  }
+  EXPECT_GE(options, 13);
 }
 
 TEST(Options, EveryOptionInBothForms) {

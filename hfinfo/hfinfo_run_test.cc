@@ -132,6 +132,21 @@ TEST(Hfinfo, AFailedWriteIsReportedAfterTheLengthProblem) {
   EXPECT_EQ(run_hfinfo({"--help"}, full.get(), err.get()), kStatusFailure);
   EXPECT_EQ(read_stream(err.get()), "hfinfo: write: No space left on device\n");
 }
+// Every option the help text explains is in the usage line.
+TEST(Hfinfo, TheUsageLineListsEveryOption) {
+  std::string help = run({"--help"}).out;
+  std::string usage = run({"--nosuch"}).err;
+  int options = 0;
+  for (std::size_t at = help.find("\n  --"); at != std::string::npos;
+       at = help.find("\n  --", at + 1)) {
+    std::size_t end = help.find_first_of(" \n", at + 3);
+    std::string name = help.substr(at + 3, end - at - 3);
+    EXPECT_NE(usage.find("[" + name), std::string::npos) << name;
+    ++options;
+  }
+  EXPECT_EQ(options, 7);
+}
+
 TEST(Hfinfo, VersionNamesTheProgramAndLicence) {
   RunResult result = run({"--version"});
   EXPECT_EQ(result.out.rfind("hfinfo ", 0), 0u) << result.out;
