@@ -17,6 +17,7 @@
 
 #include "hfimport.h"
 #include "hfimport_test_support.h"
+#include "path_guard.h"
 
 namespace hfimport {
 
@@ -183,6 +184,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "hfimport: /dev/zero: not a regular file\n",
                  1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The folder a raster's sources are held to, under the spellings GDAL
+// takes: a driver's connection string, a /vsi chain, a missing file, and
+// none at all for a URL (no local file may then be read).
+TEST(RasterFolder, FoundUnderEverySpelling) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  std::filesystem::create_directory(scratch.path() + "/in");
+  scratch.write("in/a.nc", "x");
+  std::string folder = std::filesystem::canonical(scratch.path() + "/in").string();
+  const std::string nc = scratch.path() + "/in/a.nc";
+  EXPECT_EQ(raster_folder(nc), folder);
+  EXPECT_EQ(raster_folder("NETCDF:\"" + nc + "\":z"), folder);
+  EXPECT_EQ(raster_folder("HDF5:" + nc + "://z"), folder);
+  EXPECT_EQ(raster_folder("/vsizip/" + nc + "/b.tif"), folder);
+  EXPECT_EQ(raster_folder("/vsigzip/" + nc), folder);
+  EXPECT_EQ(raster_folder(scratch.path() + "/in/missing.tif"), folder);
+  EXPECT_EQ(raster_folder("/vsicurl/http://127.0.0.1:9/a.vrt"), "");
+}
 
 }  // namespace
 

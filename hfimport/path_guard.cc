@@ -158,11 +158,11 @@ std::string raster_folder(const std::string& name) {
   if (name.find(':') == std::string::npos && name.rfind("/vsi", 0) != 0) {
     return regular_file::resolved_path(parent_of(name));  // a missing file: where it would be
   }
-  // The first piece of the name that is a local file: after a "/", ",",
-  // ":" or quote, up to a quote, ":" or "," or the end.
+  // The first piece of the name that is a local file: from a "/", or after
+  // a ",", ":" or quote, up to a quote, ":", "," or "/" or the end.
   auto starts = [&](std::size_t at) {
-    return at == 0 || name[at - 1] == ',' || name[at - 1] == ':' || name[at - 1] == '"' ||
-           (name[at] == '/' && name[at - 1] == '/');
+    return at == 0 || name[at] == '/' || name[at - 1] == ',' || name[at - 1] == ':' ||
+           name[at - 1] == '"';
   };
   for (std::size_t at = 0; at < name.size(); ++at) {
     if (!starts(at)) continue;

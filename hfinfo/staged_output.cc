@@ -1,6 +1,7 @@
 #include "staged_output.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,9 +90,20 @@ bool names_network(const std::string& name) {
 
 StagedOutput::~StagedOutput() {
   if (staging.empty()) return;
-  // Only what is in the folder this run made, all of it this run's.
-  for (const std::string& name : staged_files(staging)) {
-    std::remove((staging + "/" + name).c_str());
+  // Only what is in the folder this run made, all of it this run's; no
+  // memory taken, as this may run because memory ran out.
+  int folder = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    if (DIR* entries = ::fdopendir(folder)) {
+      while (dirent* entry = ::readdir(entries)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+          ::unlinkat(folder, entry->d_name, 0);
+        }
+      }
+      ::closedir(entries);  // closes folder too
+    } else {
+      ::close(folder);
+    }
   }
   ::rmdir(staging.c_str());
 }
