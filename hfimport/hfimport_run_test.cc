@@ -321,9 +321,11 @@ TEST(HfimportRun, ARasterNamingANetworkPathMakesNoConnection) {
       if (allowed) args.insert(args.begin(), "--allow-network");
       RunResult result = run(args);
       EXPECT_EQ(result.status, 1) << source;
-      EXPECT_NE(result.err.find("hfimport: " + outer + ": it names a network path ("),
-                std::string::npos)
-          << result.err;
+      std::string said = source.rfind("WMS:", 0) == 0
+                             ? "hfimport: " + outer + ": it names " + source +
+                                   ", a server's connection string; not read\n"
+                             : "hfimport: " + outer + ": it names a network path (";
+      EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
       EXPECT_FALSE(connected(listener)) << source;
     }
   }

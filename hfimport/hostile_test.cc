@@ -178,6 +178,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {"{D}/f.asc"},
                  "hfimport: {D}/f.asc: not a regular file\n",
                  1},
+        PathCase{"database_source",
+                 [](const ScratchDirectory& s) {
+                   std::filesystem::create_directory(s.path() + "/in");
+                   s.write("in/r.vrt", vrt_with_source("PG:dbname=dem host=/run/postgresql"));
+                 },
+                 {"--allow-network", "{D}/in/r.vrt"},
+                 "hfimport: {D}/in/r.vrt: it names PG:dbname=dem host=/run/postgresql, a "
+                 "server's connection string; not read\n",
+                 1},
+        PathCase{"dap_source",
+                 [](const ScratchDirectory& s) {
+                   std::filesystem::create_directory(s.path() + "/in");
+                   s.write("in/r.vrt",
+                           vrt_with_source("NETCDF:&quot;http://127.0.0.1:9/d.nc&quot;:z"));
+                 },
+                 {"{D}/in/r.vrt"},
+                 "hfimport: {D}/in/r.vrt: it names a network path (NETCDF:\"http://127.0.0.1:9/"
+                 "d.nc\":z); a raster's sources are never read from the network, only a raster "
+                 "named on the command line with --allow-network\n",
+                 1},
         PathCase{"device_named",
                  [](const ScratchDirectory&) {},
                  {"/dev/zero"},

@@ -195,6 +195,31 @@ void guard_network(const std::string& allowed_path) {
   CPLHTTPSetFetchCallback(allowed_path.empty() ? refuse_fetch : nullptr, nullptr);
 }
 
+std::string source_refusal(const std::string& source, bool fetched) {
+  if (fetched) {
+    return "it names " + source +
+           "; with --allow-network only the raster named on the command line is fetched, not the "
+           "sources it names";
+  }
+  std::string lower = lowercase(source);
+  // Drivers that reach a server of their own: databases and web services.
+  constexpr const char* kServers[] = {
+      "pg:",  "postgresql:", "mysql:",  "oci:",    "odbc:",   "mssql:", "mongodb",
+      "wms:", "wcs:",        "wmts:",   "daas:",   "eeda:",   "eedai:", "plmosaic:",
+      "ngw:", "rasterlite:", "ogcapi:", "stacit:", "stacta:", "dods:"};
+  for (const char* server : kServers) {
+    if (lower.rfind(server, 0) == 0) {
+      return "it names " + source + ", a server's connection string; not read";
+    }
+  }
+  if (is_network_path(source) || lower.find("://") != std::string::npos) {
+    return "it names a network path (" + source +
+           "); a raster's sources are never read from the network, only a raster named on the "
+           "command line with --allow-network";
+  }
+  return "";
+}
+
 std::string refused_network_path() {
   GuardState& guard = state();
   std::lock_guard<std::mutex> hold(guard.lock);

@@ -23,6 +23,13 @@ bool is_network_path(const std::string& name);
 // paths refused before.
 void guard_network(const std::string& allowed);
 
+// Why a source that a raster names (a VRT's SourceFilename) is not read,
+// or "" when it may be: a URL or a network file system (a DAP URL too), a
+// server's connection string (a database, a web map service). A raster
+// fetched from the network (`fetched`) may name no source at all: only the
+// one named on the command line is fetched.
+std::string source_refusal(const std::string& source, bool fetched);
+
 // The first network path refused since guard_network, or "".
 std::string refused_network_path();
 

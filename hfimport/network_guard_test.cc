@@ -24,6 +24,30 @@ TEST(NetworkGuard, NetworkPathsAnywhereInAName) {
   }
 }
 
+// A VRT's sources: servers and network paths never; with the VRT itself
+// fetched, nothing at all, a local file least of all.
+TEST(NetworkGuard, SourcesThatARasterNames) {
+  for (const char* source :
+       {"PG:dbname=dem host=db", "MySQL:dem,user=x", "WMS:http://h/wms?layers=x",
+        "WCS:http://h/wcs", "ODBC:dsn", "DAAS:https://h/x"}) {
+    EXPECT_EQ(source_refusal(source, false),
+              std::string("it names ") + source + ", a server's connection string; not read");
+  }
+  for (const char* source :
+       {"/vsicurl?url=http%3A%2F%2Fh%2Fdem.tif", "NETCDF:\"http://h/dap/dem.nc\":z",
+        "https://h/dem.tif", "/vsis3/b/dem.tif"}) {
+    EXPECT_EQ(source_refusal(source, false).rfind("it names a network path (", 0), 0u) << source;
+  }
+  EXPECT_EQ(source_refusal("dem.tif", false), "");
+  EXPECT_EQ(source_refusal("/vsizip/dem.zip/dem.tif", false), "");
+  for (const char* source : {"dem.tif", "/etc/passwd", "/vsicurl/http://h/other.tif"}) {
+    EXPECT_EQ(source_refusal(source, true),
+              std::string("it names ") + source +
+                  "; with --allow-network only the raster named on the command line is "
+                  "fetched, not the sources it names");
+  }
+}
+
 }  // namespace
 
 }  // namespace hfimport

@@ -2,6 +2,7 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "network_guard.h"
 #include "path_guard.h"
@@ -159,6 +162,38 @@ void check_network(const ImportOptions& options) {
   guard_network(network ? options.raster : std::string());
 }
 
+// The texts of a VRT's <SourceFilename> elements, as written.
+std::vector<std::string> vrt_sources(GDALDatasetH dataset) {
+  std::vector<std::string> sources;
+  char** xml = GDALGetMetadata(dataset, "xml:VRT");
+  if (xml == nullptr || xml[0] == nullptr) return sources;
+  std::string text = xml[0];
+  const std::string open = "<SourceFilename";
+  const std::string close = "</SourceFilename>";
+  for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    std::size_t start = text.find('>', at);
+    std::size_t end = text.find(close, at);
+    if (start == std::string::npos || end == std::string::npos || end < start) break;
+    char* plain =
+        CPLUnescapeString(text.substr(start + 1, end - start - 1).c_str(), nullptr, CPLES_XML);
+    sources.emplace_back(plain);
+    CPLFree(plain);
+  }
+  return sources;
+}
+
+// A VRT's sources, before any is opened: none from a server; none at all
+// when the VRT itself was fetched.
+void check_sources(const RasterSource& source, const ImportOptions& options) {
+  const char* driver = GDALGetDriverShortName(GDALGetDatasetDriver(source.dataset.get()));
+  if (driver == nullptr || std::string(driver) != "VRT") return;
+  bool fetched = options.allow_network && is_network_path(options.raster);
+  for (const std::string& named : vrt_sources(source.dataset.get())) {
+    std::string refusal = source_refusal(named, fetched);
+    if (!refusal.empty()) throw RasterFailure{refusal};
+  }
+}
+
 RasterSource open_raster(const ImportOptions& options, GdalMessages& messages) {
   RasterSource source;
   source.name = options.raster;
@@ -177,6 +212,7 @@ RasterSource open_raster(const ImportOptions& options, GdalMessages& messages) {
   if (!source.dataset) {
     throw RasterFailure{gdal_reason(options.raster, "GDAL cannot open it as a raster")};
   }
+  check_sources(source, options);
   int band_count = GDALGetRasterCount(source.dataset.get());
   if (options.band > band_count) {
     throw RasterFailure{"there is no band " + std::to_string(options.band) + "; the raster has " +
