@@ -434,10 +434,27 @@ TEST(HfimportRun, ReadsThatCannotFitAreRefusedBeforeGdalTries) {
   make_sparse_raster(path, 1 << 26, 1 << 16, "BLOCKYSIZE=1");
   RunResult window = run({"--size", "2", path});
   EXPECT_EQ(window.status, 1);
-  EXPECT_EQ(window.err, "hfimport: " + path +
-                            ": --size 2 resamples 67108864 x 32769 raster cells into each output "
-                            "row, 16777728 MiB at once, more memory than there is for it; give a "
-                            "larger --size or --resample nearest\n");
+  // The window is the whole raster here (the bilinear filter reaches
+  // beyond its half); the size that would fit depends on the machine.
+  const std::string said = "hfimport: " + path +
+                           ": --size 2 resamples 67108864 x 65538 raster cells (filter included) "
+                           "into each output row, ";
+  EXPECT_EQ(window.err.rfind(said, 0), 0u) << window.err;
+  std::size_t size_at = window.err.find("more memory than there is for it; --size ");
+  ASSERT_NE(size_at, std::string::npos) << window.err;
+  long long fits = std::atoll(window.err.c_str() + size_at + 42);
+  EXPECT_GT(fits, 2);
+  EXPECT_LE(fits, 1 << 16);
+  EXPECT_NE(window.err.find(" or larger, or --resample nearest fits\n"), std::string::npos);
+  // A cubic filter reaches twice as far as a bilinear one: a larger grid.
+  make_sparse_raster(path, 1 << 26, 1 << 20, "BLOCKYSIZE=1");
+  RunResult bilinear = run({"--size", "16", path});
+  RunResult cubic = run({"--size", "16", "--resample", "cubic", path});
+  auto fitting = [](const std::string& err) {
+    std::size_t at = err.find("; --size ");
+    return at == std::string::npos ? -1 : std::atoll(err.c_str() + at + 9);
+  };
+  EXPECT_GT(fitting(cubic.err), fitting(bilinear.err)) << cubic.err << bilinear.err;
   VSIUnlink(path.c_str());
 }
 

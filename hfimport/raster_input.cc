@@ -130,26 +130,73 @@ std::int32_t choose_grid_size(std::int64_t width, std::int64_t height, std::int3
   return static_cast<std::int32_t>(width);
 }
 
+// The filter's reach on each side of a cell, in output cells: GDAL widens
+// it by the reduction when it reduces, so that cubic takes in five times
+// the raster rows behind an output row, bilinear three times.
+int kernel_radius(GDALRIOResampleAlg resampling) {
+  switch (resampling) {
+    case GRIORA_Bilinear: return 1;
+    case GRIORA_Cubic:
+    case GRIORA_CubicSpline:
+    case GRIORA_Lanczos: return resampling == GRIORA_Lanczos ? 3 : 2;
+    default: return 0;
+  }
+}
+
+// What GDAL holds at once to resample `rows` output rows from `height`
+// raster rows `width` wide: the raster rows under them and under the
+// filter's reach, a double and a mask byte a cell.
+double window_bytes(double width, double height, double grid_size, GDALRIOResampleAlg resampling,
+                    double rows) {
+  double reduction = std::max(1.0, height / grid_size);
+  double raster_rows = rows * height / grid_size + 2 * kernel_radius(resampling) * reduction + 2;
+  return std::min(raster_rows, height + 2) * width * (sizeof(double) + 1);
+}
+
+double window_bytes(const RasterSource& source, double rows) {
+  return window_bytes(source.width, source.height, source.grid_size, source.resampling, rows);
+}
+
 // Refuses, before GDAL tries, a read that cannot fit: one row of blocks in
-// the cache, or (resampling other than nearest) the window of the raster
-// that GDAL takes in at once for one output row.
+// the cache, and (resampling other than nearest) with it the window of the
+// raster that GDAL takes in at once for one output row, filter included.
+// The refusal names the smallest --size that fits.
 void check_memory(const RasterSource& source) {
   std::int64_t budget = memory_budget();
-  if (block_row_bytes(source) > budget) {
-    throw RasterFailure{block_row_words(source) + " needs " +
-                        mebibytes(static_cast<double>(block_row_bytes(source))) +
+  const double blocks = static_cast<double>(block_row_bytes(source));
+  if (blocks > static_cast<double>(budget)) {
+    throw RasterFailure{block_row_words(source) + " needs " + mebibytes(blocks) +
                         ", more memory than there is for it"};
   }
   if (!source.resampled || source.resampling == GRIORA_NearestNeighbour) return;
-  double window_rows = std::ceil(static_cast<double>(source.height) / source.grid_size) + 1;
-  double window = window_rows * source.width * sizeof(double);
-  if (window > static_cast<double>(budget)) {
-    throw RasterFailure{
-        "--size " + std::to_string(source.grid_size) + " resamples " +
-        std::to_string(source.width) + " x " + std::to_string(static_cast<long long>(window_rows)) +
-        " raster cells into each output row, " + mebibytes(window) +
-        " at once, more memory than there is for it; give a larger --size or --resample nearest"};
+  double window = window_bytes(source, 1);
+  if (blocks + window <= static_cast<double>(budget)) return;
+  double rows_under = window / (static_cast<double>(source.width) * (sizeof(double) + 1));
+  std::string fits = "--resample nearest";
+  // The smallest grid whose window fits beside the blocks, if any does.
+  std::int64_t low = source.grid_size + 1;
+  std::int64_t high = std::max<std::int64_t>(source.height, low);
+  auto fits_at = [&](std::int64_t size) {
+    return blocks + window_bytes(source.width, source.height, static_cast<double>(size),
+                                 source.resampling, 1) <=
+           static_cast<double>(budget);
+  };
+  if (fits_at(high)) {
+    while (low < high) {
+      std::int64_t middle = low + (high - low) / 2;
+      if (fits_at(middle)) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    fits = "--size " + std::to_string(high) + " or larger, or " + fits;
   }
+  throw RasterFailure{
+      "--size " + std::to_string(source.grid_size) + " resamples " + std::to_string(source.width) +
+      " x " + std::to_string(static_cast<long long>(std::ceil(rows_under))) +
+      " raster cells (filter included) into each output row, " + mebibytes(window + blocks) +
+      " at once with the blocks, more memory than there is for it; " + fits + " fits"};
 }
 
 // A network path on the command line is read only with --allow-network;
@@ -280,14 +327,13 @@ std::string read_failure(const RasterSource& source) {
 
 int rows_per_strip(const RasterSource& source) {
   // About a megabyte of output values, and when resampling also of the
-  // raster's rows behind them (GDAL reads that window for one request).
+  // raster's rows behind them and under the filter (GDAL reads that window
+  // for one request).
   const double megabyte = 1 << 20;
-  double row_bytes = static_cast<double>(source.grid_size) * sizeof(double);
+  double rows = std::floor(megabyte / (static_cast<double>(source.grid_size) * sizeof(double)));
   if (source.resampled) {
-    double raster_rows_per_row = static_cast<double>(source.height) / source.grid_size;
-    row_bytes = std::max(row_bytes, raster_rows_per_row * source.width * sizeof(double));
+    while (rows > 1 && window_bytes(source, rows) > megabyte) rows = std::floor(rows / 2);
   }
-  double rows = std::floor(megabyte / row_bytes);
   return static_cast<int>(std::clamp<double>(rows, 1, source.grid_size));
 }
 
