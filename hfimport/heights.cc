@@ -60,6 +60,8 @@ HeightRule make_height_rule(const ImportOptions& options, const RasterSource& so
   rule.offset = options.has_offset ? options.offset : source.band_offset;
   rule.scale_from_band = !options.has_scale && source.band_scale != 1;
   rule.offset_from_band = !options.has_offset && source.band_offset != 0;
+  rule.scale_given = options.has_scale;
+  rule.offset_given = options.has_offset;
   rule.transform = rule.scale != 1 || rule.offset != 0;
   rule.band_has_nodata = source.has_nodata;
   rule.fill_given = options.has_nodata_fill;
@@ -70,12 +72,17 @@ HeightRule make_height_rule(const ImportOptions& options, const RasterSource& so
 
 std::string scale_offset_report(const HeightRule& rule) {
   if (!rule.scale_from_band && !rule.offset_from_band) return "";
-  auto part = [](const char* name, double value, bool from_band, const char* option) {
+  // Each value's own source: the band, the option, or neither.
+  auto part = [](const char* name, double value, bool from_band, bool given, const char* option) {
     return std::string(name) + " " + number_text(value) + " (" +
-           (from_band ? "the band's" : option) + ")";
+           (from_band ? "the band's"
+            : given   ? option
+                      : "the default") +
+           ")";
   };
-  return part("scale", rule.scale, rule.scale_from_band, "--scale") + " and " +
-         part("offset", rule.offset, rule.offset_from_band, "--offset") + " applied";
+  return part("scale", rule.scale, rule.scale_from_band, rule.scale_given, "--scale") + " and " +
+         part("offset", rule.offset, rule.offset_from_band, rule.offset_given, "--offset") +
+         " applied";
 }
 
 void settle_fill_height(HeightRule& rule, const RasterSource& source) {

@@ -19,6 +19,8 @@ struct HeightRule {
   double offset = 0;
   bool scale_from_band = false;  // the band declared it and the command line did not replace it
   bool offset_from_band = false;
+  bool scale_given = false;      // --scale
+  bool offset_given = false;     // --offset
   bool band_has_nodata = false;  // the band declares a nodata value
   bool fill_known = false;       // fill_height is settled
   float fill_height = 0;

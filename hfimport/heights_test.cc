@@ -93,6 +93,21 @@ std::string failure_of(const HeightRule& given, double value, std::int64_t row) 
   return "";
 }
 
+// A band with a scale of its own and no offset: the offset is neither the
+// band's nor an option's.
+TEST(Heights, TheReportNamesWhereEachValueCameFrom) {
+  ImportOptions options;
+  HeightRule rule = make_height_rule(options, band(false, 0, 0.01, 0));
+  EXPECT_EQ(scale_offset_report(rule),
+            "scale 0.01 (the band's) and offset 0 (the default) applied");
+  options.has_offset = true;
+  options.offset = 0;
+  rule = make_height_rule(options, band(false, 0, 0.01, 0));
+  EXPECT_EQ(scale_offset_report(rule), "scale 0.01 (the band's) and offset 0 (--offset) applied");
+  rule = make_height_rule(ImportOptions{}, band(false, 0, 1, 7));
+  EXPECT_EQ(scale_offset_report(rule), "scale 1 (the default) and offset 7 (the band's) applied");
+}
+
 TEST(Heights, BeyondSinglePrecisionIsAnErrorNamingTheCell) {
   ImportOptions scaled;
   scaled.has_scale = true;

@@ -3,6 +3,7 @@
 // and FIFOs, each made here in a scratch folder. Every case asserts the
 // message, the status, that no height was written on standard output and
 // that the scratch folder holds afterwards what it held before.
+#include <cpl_error.h>
 #include <fcntl.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
@@ -204,6 +205,50 @@ INSTANTIATE_TEST_SUITE_P(
                  "hfimport: /dev/zero: not a regular file\n",
                  1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A netCDF file of two variables is no raster of its own: the run lists
+// the variables in the form that names one, and the form reads it.
+TEST(Variables, AFileOfSeveralIsListed) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  if (GDALGetDriverCount() == 0) GDALAllRegister();
+  GDALDriverH netcdf = GDALGetDriverByName("netCDF");
+  if (netcdf == nullptr) GTEST_SKIP() << "GDAL without netCDF";
+  const std::string file = scratch.path() + "/two.nc";
+  GDALDatasetH made = GDALCreateMultiDimensional(netcdf, file.c_str(), nullptr, nullptr);
+  ASSERT_NE(made, nullptr) << CPLGetLastErrorMsg();
+  GDALGroupH root = GDALDatasetGetRootGroup(made);
+  GDALDimensionH dimensions[2] = {
+      GDALGroupCreateDimension(root, "y", nullptr, nullptr, 2, nullptr),
+      GDALGroupCreateDimension(root, "x", nullptr, nullptr, 2, nullptr)};
+  GDALExtendedDataTypeH type = GDALExtendedDataTypeCreate(GDT_Float32);
+  for (const char* name : {"height", "depth"}) {
+    GDALMDArrayH array = GDALGroupCreateMDArray(root, name, 2, dimensions, type, nullptr);
+    ASSERT_NE(array, nullptr) << CPLGetLastErrorMsg();
+    const GUInt64 start[2] = {0, 0};
+    const size_t count[2] = {2, 2};
+    const float heights[] = {1, 2, 3, 4};
+    EXPECT_TRUE(GDALMDArrayWrite(array, start, count, nullptr, nullptr, type, heights, heights,
+                                 sizeof heights));
+    GDALMDArrayRelease(array);
+  }
+  GDALExtendedDataTypeRelease(type);
+  for (GDALDimensionH dimension : dimensions) GDALDimensionRelease(dimension);
+  GDALGroupRelease(root);
+  GDALClose(made);
+  RunResult result = run({file});
+  EXPECT_EQ(result.status, 1);
+  const std::string said = "hfimport: " + file +
+                           ": it holds 2 variables and no band of its own; name the one to "
+                           "import as GDAL does:\n  NETCDF:\"" +
+                           file + "\":";
+  ASSERT_EQ(result.err.rfind(said, 0), 0u) << result.err;
+  std::string first = result.err.substr(result.err.find("\n  ") + 3);
+  first = first.substr(0, first.find("  ("));
+  RunResult one = run({first});
+  ASSERT_EQ(one.status, 0) << first << ": " << one.err;
+  EXPECT_EQ(hf_heights(one.out).size(), 4u);
+}
 
 // The folder a raster's sources are held to, under the spellings GDAL
 // takes: a driver's connection string, a /vsi chain, a missing file, and

@@ -241,6 +241,28 @@ void check_sources(const RasterSource& source, const ImportOptions& options) {
   }
 }
 
+// A file of several variables (netCDF, HDF) is no raster itself: each
+// variable is one, named in GDAL's form (NETCDF:"FILE":VAR). Throws
+// RasterFailure listing them.
+void check_subdatasets(GDALDatasetH dataset) {
+  char** items = GDALGetMetadata(dataset, "SUBDATASETS");
+  std::string list;
+  int count = 0;
+  for (int k = 1;; ++k) {
+    std::string key = "SUBDATASET_" + std::to_string(k);
+    const char* name = CSLFetchNameValue(items, (key + "_NAME").c_str());
+    if (name == nullptr) break;
+    const char* description = CSLFetchNameValue(items, (key + "_DESC").c_str());
+    list += std::string("\n  ") + name;
+    if (description != nullptr) list += std::string("  (") + description + ")";
+    ++count;
+  }
+  if (count == 0) return;
+  throw RasterFailure{"it holds " + std::to_string(count) +
+                      (count == 1 ? " variable" : " variables") +
+                      " and no band of its own; name the one to import as GDAL does:" + list};
+}
+
 RasterSource open_raster(const ImportOptions& options, GdalMessages& messages) {
   RasterSource source;
   source.name = options.raster;
@@ -261,6 +283,7 @@ RasterSource open_raster(const ImportOptions& options, GdalMessages& messages) {
   }
   check_sources(source, options);
   int band_count = GDALGetRasterCount(source.dataset.get());
+  if (band_count == 0) check_subdatasets(source.dataset.get());
   if (options.band > band_count) {
     throw RasterFailure{"there is no band " + std::to_string(options.band) + "; the raster has " +
                         std::to_string(band_count) + (band_count == 1 ? " band" : " bands")};
