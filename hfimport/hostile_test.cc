@@ -250,6 +250,23 @@ TEST(Variables, AFileOfSeveralIsListed) {
   EXPECT_EQ(hf_heights(one.out).size(), 4u);
 }
 
+// A library under GDAL that writes to the error stream itself (HDF5's
+// error stack for a damaged file) is heard through the program's messages,
+// and not at all with --quiet.
+TEST(LibraryText, GoesThroughTheProgramsMessages) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  std::string bytes = "\x89HDF\r\n\x1a\n";
+  bytes += std::string(2000, '\xff');
+  std::string file = scratch.write("bad.h5", bytes);
+  RunResult said = run({file});
+  EXPECT_EQ(said.status, 1);
+  EXPECT_NE(said.err.find("hfimport: " + file + ": HDF5-DIAG: "), std::string::npos) << said.err;
+  RunResult quiet = run({"--quiet", file});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.err.find("HDF5"), std::string::npos) << quiet.err;
+}
+
 // The folder a raster's sources are held to, under the spellings GDAL
 // takes: a driver's connection string, a /vsi chain, a missing file, and
 // none at all for a URL (no local file may then be read).

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "library_text.h"
 #include "network_guard.h"
 #include "path_guard.h"
 
@@ -274,9 +275,12 @@ RasterSource open_raster(const ImportOptions& options, GdalMessages& messages) {
     throw RasterFailure{"not a regular file"};
   }
   CPLErrorReset();
-  source.dataset.reset(GDALOpenEx(options.raster.c_str(),
-                                  GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
-                                  nullptr, nullptr, nullptr));
+  {
+    LibraryText caught(messages);
+    source.dataset.reset(GDALOpenEx(options.raster.c_str(),
+                                    GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+                                    nullptr, nullptr, nullptr));
+  }
   check_read(source);
   if (!source.dataset) {
     throw RasterFailure{gdal_reason(options.raster, "GDAL cannot open it as a raster")};
