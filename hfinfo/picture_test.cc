@@ -5,6 +5,7 @@
 #include <gdal.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -290,6 +291,38 @@ TEST(Export, AnEvenGridMapsToZero) {
     DatasetHandle raster = open_written(out);
     ASSERT_TRUE(raster);
     EXPECT_EQ(band_values(raster.get(), 1), std::vector<double>(4, 0));
+  }
+}
+
+// Formats of two files (ENVI and EHdr: the heights and a header beside
+// them) are written whole, each file under its own name, and nothing of
+// the staging is left.
+TEST(Export, SideFilesComeAlong) {
+  for (const char* format : {"ENVI", "EHdr"}) {
+    SCOPED_TRACE(format);
+    ScratchDirectory scratch;
+    std::string file = scratch.write("a.hf", hf_bytes(2, {1.5f, -2, kNaN, 1e30f}));
+    std::string out = scratch.path() + "/grid.bil";
+    RunResult result = run({"--export", out, "--format", format, file});
+    EXPECT_EQ(result.err, "");
+    ASSERT_EQ(result.status, kStatusSuccess);
+    std::vector<std::string> names;
+    for (auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[0], "a.hf");
+    EXPECT_EQ(names[1], "grid.bil");
+    EXPECT_EQ(names[2], "grid.hdr");
+    DatasetHandle raster = open_written(out);
+    ASSERT_TRUE(raster);
+    std::vector<double> values = band_values(raster.get(), 1);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0], 1.5);
+    EXPECT_EQ(values[1], -2);
+    EXPECT_TRUE(std::isnan(values[2]));
+    EXPECT_EQ(values[3], 1e30f);
   }
 }
 
