@@ -4,6 +4,7 @@
 // message, the status, that no height was written on standard output and
 // that the scratch folder holds afterwards what it held before.
 #include <cpl_error.h>
+#include <cpl_vsi.h>
 #include <fcntl.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
@@ -265,6 +266,25 @@ TEST(LibraryText, GoesThroughTheProgramsMessages) {
   RunResult quiet = run({"--quiet", file});
   EXPECT_EQ(quiet.status, 1);
   EXPECT_EQ(quiet.err.find("HDF5"), std::string::npos) << quiet.err;
+}
+
+// A raster fetched from the network has no local folder: no local file
+// may be read on its say-so. Outside a run the guard lets everything by.
+TEST(LocalPaths, NothingLocalForARemoteRaster) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  std::string file = scratch.write("g.asc", kGrid);
+  {
+    LocalPathScope scope(raster_folder("/vsicurl/http://127.0.0.1:9/a.vrt"), false);
+    VSILFILE* opened = VSIFOpenL(file.c_str(), "rb");
+    EXPECT_EQ(opened, nullptr);
+    if (opened != nullptr) VSIFCloseL(opened);
+    EXPECT_EQ(refused_local_path(), file);
+  }
+  VSILFILE* opened = VSIFOpenL(file.c_str(), "rb");
+  EXPECT_NE(opened, nullptr);
+  if (opened != nullptr) VSIFCloseL(opened);
+  EXPECT_EQ(refused_local_path(), "");
 }
 
 // The folder a raster's sources are held to, under the spellings GDAL
