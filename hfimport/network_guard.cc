@@ -140,6 +140,50 @@ CPLHTTPResult* refuse_fetch(const char* url, CSLConstList, GDALProgressFunc, voi
   return result;
 }
 
+// The scheme, host and path of the first URL in `text` (a URL, or a
+// driver's connection string holding one), without its query; "" for none.
+std::string url_base(std::string_view text) {
+  std::string lower = lowercase(text);
+  std::size_t start = std::string::npos;
+  for (const char* scheme : {"http://", "https://", "ftp://", "ftps://"}) {
+    start = std::min(start, lower.find(scheme));
+  }
+  if (start == std::string::npos) return "";
+  std::size_t end = lower.find_first_of("?\" ", start);
+  return lower.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Whether a fetch of `url` is of the raster named on the command line:
+// the same URL up to its query (a web service's requests vary the query).
+bool allowed_fetch(const char* url) {
+  if (url == nullptr) return false;
+  std::string base = url_base(url);
+  if (allowed(url)) return true;
+  GuardState& guard = state();
+  std::lock_guard<std::mutex> hold(guard.lock);
+  for (const std::string& named : guard.allowed) {
+    if (!base.empty() && url_base(named) == base) return true;
+  }
+  return false;
+}
+
+// With the network allowed, this thread's fetches go through here: the
+// named raster's are made (this callback steps aside for the call), any
+// other is refused as without the network.
+CPLHTTPResult* guarded_fetch(const char* url, CSLConstList options, GDALProgressFunc progress,
+                             void* progress_data, CPLHTTPFetchWriteFunc write, void* write_data,
+                             void* user_data) {
+  if (!allowed_fetch(url)) {
+    return refuse_fetch(url, options, progress, progress_data, write, write_data, user_data);
+  }
+  CPLHTTPPopFetchCallback();
+  CPLHTTPResult* result = CPLHTTPFetchEx(url, options, progress, progress_data, write, write_data);
+  CPLHTTPPushFetchCallback(guarded_fetch, nullptr);
+  return result;
+}
+
+thread_local bool fetch_guard_pushed = false;
+
 bool is_guarded_prefix(const std::string& prefix) {
   for (const char* network : kNetworkPrefixes) {
     if (prefix == network) return true;
@@ -191,8 +235,11 @@ void guard_network(const std::string& allowed_path) {
     }
   }
   // A driver that speaks a web protocol fetches what the named raster
-  // points at: allowed only with the network.
+  // points at: nothing without the network, and with it only the named
+  // raster's own URL (on this thread, where the run reads).
   CPLHTTPSetFetchCallback(allowed_path.empty() ? refuse_fetch : nullptr, nullptr);
+  if (fetch_guard_pushed) CPLHTTPPopFetchCallback();
+  fetch_guard_pushed = !allowed_path.empty() && CPLHTTPPushFetchCallback(guarded_fetch, nullptr);
 }
 
 std::string source_refusal(const std::string& source, bool fetched) {

@@ -1,8 +1,14 @@
-// Which names on the command line are network paths. (That GDAL makes no
-// connection on a raster's say-so is tested by whole runs.)
+// Which names on the command line are network paths, which sources a
+// raster may name, and which fetches a web driver may make. (That GDAL
+// makes no connection on a raster's say-so is tested by whole runs.)
 #include "network_guard.h"
 
+#include <arpa/inet.h>
+#include <cpl_http.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace hfimport {
 
@@ -22,6 +28,49 @@ TEST(NetworkGuard, NetworkPathsAnywhereInAName) {
                            "http_dump/dem.tif", "./vsi/dem.tif"}) {
     EXPECT_FALSE(is_network_path(name)) << name;
   }
+}
+
+// A port of the loopback that nothing listens on: a connection there is
+// refused at once, without traffic anywhere else.
+int closed_port() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  close(fd);
+  return port;
+}
+
+// With the network allowed, a web driver's fetch goes through only for the
+// URL named on the command line (its query aside); any other is refused
+// before it connects.
+TEST(NetworkGuard, OnlyTheNamedUrlIsFetched) {
+  int port = closed_port();
+  ASSERT_GT(port, 0);
+  const std::string named = "WMS:http://127.0.0.1:" + std::to_string(port) + "/wms?layers=dem";
+  guard_network(named);
+  const std::string other = "http://127.0.0.1:" + std::to_string(port) + "/elsewhere?x=1";
+  CPLHTTPResult* refused = CPLHTTPFetch(other.c_str(), nullptr);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_STREQ(refused->pszErrBuf, "a network path, not read");
+  CPLHTTPDestroyResult(refused);
+  EXPECT_EQ(refused_network_path(), other);
+  guard_network(named);
+  const std::string same = "http://127.0.0.1:" + std::to_string(port) + "/wms?request=GetMap";
+  CPLPushErrorHandler(CPLQuietErrorHandler);  // the refused connection's message
+  CPLHTTPResult* tried = CPLHTTPFetch(same.c_str(), nullptr);
+  CPLPopErrorHandler();
+  ASSERT_NE(tried, nullptr);
+  EXPECT_STRNE(tried->pszErrBuf == nullptr ? "" : tried->pszErrBuf, "a network path, not read");
+  CPLHTTPDestroyResult(tried);
+  EXPECT_EQ(refused_network_path(), "");
+  guard_network("");
 }
 
 // A VRT's sources: servers and network paths never; with the VRT itself
