@@ -24,10 +24,10 @@ fi
 check() {
   name=$1 want_status=$2 want_err=$3
   shift 3
-  before=$(cd "$work" && ls -la --time-style=+ | sort)
+  before=$(cd "$work" && ls -lA --time-style=+ | sort)
   timeout 120 prlimit $limits "$@" > "$work.out" 2> "$work.err" < /dev/null
   status=$?
-  after=$(cd "$work" && ls -la --time-style=+ | sort)
+  after=$(cd "$work" && ls -lA --time-style=+ | sort)
   err=$(cat "$work.err")
   rm -f "$work.out" "$work.err"
   if [ "$status" != "$want_status" ] || [ "$err" != "$want_err" ]; then
