@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -56,6 +57,13 @@ struct WatchedStream : Assimp::IOStream {
   void Flush() override {}
 };
 
+// A failure of the system rather than of the file: the import cannot go
+// on as if the file were missing, and ends naming it.
+bool out_of_resources(int error_number) {
+  return error_number == ENOMEM || error_number == EMFILE || error_number == ENFILE ||
+         error_number == EIO;
+}
+
 bool reading(const char* mode) { return mode == nullptr || std::strchr(mode, 'r') != nullptr; }
 
 }  // namespace
@@ -102,6 +110,9 @@ Assimp::IOStream* ImportIO::Open(const char* path, const char* mode) {
                                        : open_side_file(side_, path);
   if (main_path_ == path && opened.file.problem != regular_file::OpenProblem::none)
     opened.problem = SideProblem::failed;
+  if (opened.problem == SideProblem::failed && out_of_resources(opened.file.error_number))
+    throw std::runtime_error(shown_name(side_, path) + ": " +
+                             std::strerror(opened.file.error_number));
   if (opened.problem != SideProblem::none) {
     if (opened.problem != SideProblem::not_found && main_path_ != path) refuse(path, opened);
     return nullptr;

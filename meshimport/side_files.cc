@@ -1,5 +1,11 @@
 #include "side_files.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <iterator>
+
 namespace meshimport {
 
 SideFiles side_files_of(const std::string& model_path, bool allow_outside) {
@@ -10,9 +16,39 @@ SideFiles side_files_of(const std::string& model_path, bool allow_outside) {
   return side;
 }
 
+namespace {
+
+// The name made absolute and without "." and "..", symlinks left alone.
+std::filesystem::path lexical(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return (error ? std::filesystem::path(path) : absolute).lexically_normal();
+}
+
+bool lexically_within(const std::string& path, const std::string& folder) {
+  std::filesystem::path file = lexical(path), root = lexical(folder);
+  auto f = file.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++f) {
+    if (r->empty() && std::next(r) == root.end()) break;  // the trailing "/" of the folder
+    if (f == file.end() || *f != *r) return false;
+  }
+  return f != file.end();
+}
+
+}  // namespace
+
+// A name that leaves the folder by its letters ("/etc", "../x") is refused
+// whether or not it exists; one that stays inside by its letters is then
+// resolved (symlinks), and refused when that leads out. A missing file
+// inside by its letters is simply missing.
 bool may_read(const SideFiles& side, const std::string& path) {
-  return side.allow_outside ||
-         regular_file::stays_within(path, side.folder.empty() ? "." : side.folder);
+  if (side.allow_outside) return true;
+  std::string folder = side.folder.empty() ? "." : side.folder;
+  if (!lexically_within(path, folder)) return false;
+  if (regular_file::stays_within(path, folder)) return true;
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) != 0 && errno == ENOENT &&
+         regular_file::resolved_path(path).empty();
 }
 
 SideFile open_side_file(const SideFiles& side, const std::string& path) {

@@ -135,8 +135,8 @@ const std::string* name_in_any_case(ImageCache& cache, const std::string& name) 
 }
 
 // Extensions tried for a name that has none, as some formats write them.
-constexpr const char* kImageExtensions[] = {".png", ".tga", ".jpg", ".jpeg", ".bmp",
-                                            ".psd", ".gif", ".hdr", ".pic",  ".pnm"};
+constexpr const char* kImageExtensions[] = {".png", ".tga", ".jpg", ".jpeg", ".bmp", ".ppm",
+                                            ".pgm", ".psd", ".gif", ".hdr",  ".pic", ".pnm"};
 
 bool has_extension(const std::string& name) {
   std::size_t dot = name.find_last_of('.');
