@@ -114,7 +114,14 @@ Assimp::IOStream* ImportIO::Open(const char* path, const char* mode) {
     throw std::runtime_error(shown_name(side_, path) + ": " +
                              std::strerror(opened.file.error_number));
   if (opened.problem != SideProblem::none) {
-    if (opened.problem != SideProblem::not_found && main_path_ != path) refuse(path, opened);
+    // Readers probe for files that may not be there (an MD3's shader
+    // scripts two folders up): one outside that does not exist is as
+    // missing as one inside, and not named.
+    struct stat status {};
+    bool exists = ::lstat(path, &status) == 0;
+    if (opened.problem != SideProblem::not_found && main_path_ != path &&
+        (opened.problem != SideProblem::outside || exists))
+      refuse(path, opened);
     return nullptr;
   }
   stream->file = ::fdopen(opened.file.fd, "rb");
