@@ -146,5 +146,38 @@ TEST(LookAlike, OneImageNamedSeveralWaysIsOneSourceFreedAfterItsLastUse) {
   EXPECT_TRUE(cache.problems.empty());
 }
 
+// Files the library refuses in words about its internals or a wrong cause:
+// a line after its own says what is not supported.
+TEST(LookAlike, FormsOfFilesNotSupportedAreNamed) {
+  const std::string model_xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<model unit=\"millimeter\" "
+      "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\"><resources/>"
+      "<build/></model>\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"part.3mf", model_xml,
+       "a bare 3MF model part is not supported (only the whole .3mf zip package is)"},
+      {"3dmodel.model", model_xml,
+       "a bare 3MF model part is not supported (only the whole .3mf zip package is)"},
+      {"packed.amf", std::string("PK\x03\x04\x14\0\0\0\0\0", 10) + std::string(40, '\0'),
+       "a zip-compressed AMF file is not supported (unzip it first)"},
+      {"old.blend", "BLENDER_v249REND" + std::string(64, '\0'),
+       "Blender files older than 2.50 are not supported (this one is 2.49)"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory folder;
+    std::string file = folder.write(c.name, c.bytes);
+    RunResult result = run({file});
+    EXPECT_EQ(result.status, 1) << c.name;
+    std::string last = "meshimport: " + file + ": " + c.line + "\n";
+    ASSERT_GE(result.err.size(), last.size()) << c.name << result.err;
+    EXPECT_EQ(result.err.substr(result.err.size() - last.size()), last) << result.err;
+  }
+}
+
 }  // namespace
 }  // namespace meshimport

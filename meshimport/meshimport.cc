@@ -23,6 +23,7 @@
 #include "scene_writer.h"
 #include "side_files.h"
 #include "source_hints.h"
+#include "unsupported_formats.h"
 #include "version.h"
 
 namespace meshimport {
@@ -143,6 +144,11 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
       put_message(err, out_of_memory_text());
     else
       put_message(err, "meshimport: " + name + ": " + one_line(importer.GetErrorString()) + "\n");
+    // The library's words may name its internals or a wrong cause.
+    std::string head =
+        input.in_memory ? input.bytes.substr(0, kFormatHeadBytes) : file_head(input.path);
+    std::string unsupported = unsupported_format(head, input.path);
+    if (!unsupported.empty()) put_message(err, "meshimport: " + name + ": " + unsupported + "\n");
     return kStatusFailure;
   }
   std::optional<OutputSink> output;
