@@ -201,6 +201,9 @@ TEST(HostilePaths, TexturesAreReadOnlyFromTheModelsFolderAndOnlyWhenRegular) {
         kTexturedTriangle, std::string("newmtl painted\nKd 1 1 1\nmap_Kd ") + c.texture + "\n");
     std::set<std::string> before = listing(layout.root.path());
     std::vector<std::string> args = c.options;
+    // Under a cap far below what decoding any of the claimed images would
+    // take: the refusals come before any allocation for them.
+    if (memory_cap_available()) args.insert(args.end(), {"--memory-limit", "96M"});
     args.push_back(file);
     bool fifo_opened = false;
     RunResult result = run_watching_fifos(args, {layout.model_folder + "/pipe.ppm"}, fifo_opened);
