@@ -26,24 +26,11 @@ constexpr const char* kHelpText =
 
 constexpr const char* kOutOfMemory = "elevmap: out of memory\n";
 
-using run_ending::put_message;
-
 // A read that failed ends the input with an error, never as if the input
 // had simply ended there.
 int report_read_error(std::FILE* err, const LineReader& reader) {
   std::fprintf(err, "elevmap: stdin: %s\n", std::strerror(reader.read_errno));
   return kStatusFailure;
-}
-
-// Writes out the heights queued so far; a failed write throws Fatal with
-// the text perror("write") would print.
-void flush_heights(hf_format::HfWriter& sink) {
-  try {
-    hf_format::flush(sink);
-  } catch (const hf_format::WriteFailure& failure) {
-    throw Fatal{std::string("write: ") + std::strerror(failure.error_number) + "\n",
-                kStatusFailure};
-  }
 }
 
 void report_format_error(std::FILE* err, std::int32_t line_number) {
@@ -159,18 +146,19 @@ int run_command_line(const std::vector<std::string>& args, InputSource in, std::
   hf_format::HfWriter sink = hf_format::make_hf_writer(out);
   // Before a read that may wait for its writer, the heights converted so
   // far go out, so that the next program in a pipeline has them.
-  reader.before_wait = [&sink] { flush_heights(sink); };
+  reader.before_wait = [&sink] { hf_format::flush(sink); };
+  // Every failed write, while converting, before a wait or in the last
+  // flush, ends here: reported after whatever the conversion reported, as
+  // perror("write") words it, and not tried again. Every failure's status
+  // is 1, so the first one's stands.
   try {
     int status = convert_heights(reader, sink, err);
     // Everything converted before a bad line stays in the output.
-    return run_ending::end_run<Fatal>(err, {"", status}, kOutOfMemory,
-                                      [&sink] { flush_heights(sink); });
-  } catch (const hf_format::WriteFailure& failure) {  // a write failed; it is not tried again
+    hf_format::flush(sink);
+    return status;
+  } catch (const hf_format::WriteFailure& failure) {
     run_ending::put_write_failure(err, "", failure.error_number);
     return kStatusFailure;
-  } catch (const Fatal& failure) {  // the same, found by a flush
-    put_message(err, failure.message);
-    return failure.status;
   }
 }
 

@@ -1,7 +1,9 @@
 #include "import_io.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -55,6 +57,13 @@ struct WatchedStream : Assimp::IOStream {
   void Flush() override {}
 };
 
+// A failure of the system rather than of the file: the import cannot go
+// on as if the file were missing, and ends naming it.
+bool out_of_resources(int error_number) {
+  return error_number == ENOMEM || error_number == EMFILE || error_number == ENFILE ||
+         error_number == EIO;
+}
+
 bool reading(const char* mode) { return mode == nullptr || std::strchr(mode, 'r') != nullptr; }
 
 }  // namespace
@@ -64,12 +73,23 @@ ReadPastEnd::ReadPastEnd()
           "the reader kept asking for bytes past the end of the file "
           "(a truncated or damaged file?)") {}
 
-ImportIO::ImportIO(std::string main_path, const std::string* main_bytes)
-    : main_path_(std::move(main_path)), main_bytes_(main_bytes) {}
+ImportIO::ImportIO(std::string main_path, const std::string* main_bytes, SideFiles side,
+                   Losses& losses)
+    : main_path_(std::move(main_path)),
+      main_bytes_(main_bytes),
+      side_(std::move(side)),
+      losses_(losses) {}
+
+void ImportIO::refuse(const std::string& path, const SideFile& opened) const {
+  add_line(losses_.named, "file " + shown_name(side_, path) + ": " + problem_words(opened));
+}
 
 bool ImportIO::Exists(const char* path) const {
   if (path == nullptr) return false;
-  if (main_bytes_ != nullptr && main_path_ == path) return true;
+  if (main_path_ == path) return main_bytes_ != nullptr || ::access(path, F_OK) == 0;
+  // Not named here: the reader may try several names for one file, and
+  // says which one it missed (see library_log.h); Open names what it refuses.
+  if (!may_read(side_, path)) return false;
   struct stat status {};
   return ::stat(path, &status) == 0;
 }
@@ -82,13 +102,35 @@ Assimp::IOStream* ImportIO::Open(const char* path, const char* mode) {
     stream->size = main_bytes_->size();
     return stream.release();
   }
-  stream->file = std::fopen(path, "rb");
-  if (stream->file == nullptr) return nullptr;
-  struct stat status {};
-  // Only regular files come from disk: a folder or a device named inside
-  // a model is as good as missing.
-  if (::fstat(fileno(stream->file), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  stream->size = static_cast<std::size_t>(status.st_size);
+  // The file named on the command line was checked by mesh_input; the
+  // others are held to the model's folder. Only regular files are opened:
+  // a folder or a device named inside a model is as good as missing, and a
+  // named pipe would block.
+  SideFile opened = main_path_ == path ? SideFile{regular_file::open_regular(path), {}}
+                                       : open_side_file(side_, path);
+  if (main_path_ == path && opened.file.problem != regular_file::OpenProblem::none)
+    opened.problem = SideProblem::failed;
+  if (opened.problem == SideProblem::failed && out_of_resources(opened.file.error_number))
+    throw std::runtime_error(shown_name(side_, path) + ": " +
+                             std::strerror(opened.file.error_number));
+  if (opened.problem != SideProblem::none) {
+    // Readers probe for files that may not be there (an MD3's shader
+    // scripts two folders up): one outside that does not exist is as
+    // missing as one inside, and not named.
+    struct stat status {};
+    bool exists = ::lstat(path, &status) == 0;
+    if (opened.problem != SideProblem::not_found && main_path_ != path &&
+        (opened.problem != SideProblem::outside || exists))
+      refuse(path, opened);
+    return nullptr;
+  }
+  stream->file = ::fdopen(opened.file.fd, "rb");
+  if (stream->file == nullptr) {
+    ::close(opened.file.fd);
+    return nullptr;
+  }
+  // Reads stop at the size the file had when opened.
+  stream->size = static_cast<std::size_t>(opened.file.size_bytes);
   return stream.release();
 }
 

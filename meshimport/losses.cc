@@ -1,9 +1,18 @@
 #include "losses.h"
 
+#include <algorithm>
+
 namespace meshimport {
+
+void add_line(std::vector<std::string>& lines, const std::string& line) {
+  if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+}
 
 void report_losses(const Losses& losses, const std::string& name, bool quiet, std::FILE* err) {
   if (quiet) return;
+  for (const std::vector<std::string>* lines : {&losses.named, &losses.notes})
+    for (const std::string& line : *lines)
+      std::fprintf(err, "meshimport: %s: %s\n", name.c_str(), line.c_str());
   struct Line {
     std::size_t count;
     const char* what;

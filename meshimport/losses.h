@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace meshimport {
 
@@ -17,10 +18,20 @@ struct Losses {
   std::size_t degenerate_faces = 0;          // no area, hence no normal: dropped
   std::size_t non_finite_faces = 0;          // a corner with a NaN or infinite coordinate: dropped
   std::size_t clamped_colours = 0;           // colour channels outside 0-1, clamped
+  // Files the model names that were not read or not used, one line each
+  // ("texture ../x.png: not read: outside the model's folder ..."), each
+  // text once, in the order they were met.
+  std::vector<std::string> named;
+  // Other things the scene needed a word about, as for named.
+  std::vector<std::string> notes;
 };
 
-// One line per kind with a non-zero count, "meshimport: NAME: WHAT: N", in
-// the order of the struct; nothing when quiet.
+// Adds a line to a list unless it holds it already.
+void add_line(std::vector<std::string>& lines, const std::string& line);
+
+// The named lines first ("meshimport: NAME: WHAT"), then the notes, then one
+// line per kind with a non-zero count, "meshimport: NAME: WHAT: N", in the
+// order of the struct; nothing when quiet.
 void report_losses(const Losses& losses, const std::string& name, bool quiet, std::FILE* err);
 
 }  // namespace meshimport

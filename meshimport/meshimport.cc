@@ -6,6 +6,7 @@
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
 
+#include <cctype>
 #include <exception>
 #include <new>
 #include <optional>
@@ -20,7 +21,9 @@
 #include "mesh_input.h"
 #include "run_ending.h"
 #include "scene_writer.h"
+#include "side_files.h"
 #include "source_hints.h"
+#include "unsupported_formats.h"
 #include "version.h"
 
 namespace meshimport {
@@ -89,6 +92,14 @@ SceneSource describe_input(const MeshInput& input) {
                            ? describe_bytes(input.bytes.data(), input.bytes.size(), input.name)
                            : describe_file(input.path);
   source.name = input.name;
+  // OBJ's vertex colours are fractions by its definition, but exporters
+  // write whole numbers 0..255 there too, as OFF allows.
+  std::string::size_type dot = input.path.find_last_of("./");
+  if (dot != std::string::npos && input.path[dot] == '.') {
+    std::string extension = input.path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    source.obj_format = extension == "obj";
+  }
   return source;
 }
 
@@ -124,11 +135,20 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
     scene = process(importer, scene, options);
   }
   if (scene == nullptr) {
+    // Files the model named that were refused may be why the read failed.
+    Losses named;
+    named.named = losses.named;
+    report_losses(named, name, options.quiet, err);
     // The library catches running out of memory and keeps only its text.
     if (std::string_view(importer.GetErrorString()) == std::bad_alloc().what())
       put_message(err, out_of_memory_text());
     else
       put_message(err, "meshimport: " + name + ": " + one_line(importer.GetErrorString()) + "\n");
+    // The library's words may name its internals or a wrong cause.
+    std::string head =
+        input.in_memory ? input.bytes.substr(0, kFormatHeadBytes) : file_head(input.path);
+    std::string unsupported = unsupported_format(head, input.path);
+    if (!unsupported.empty()) put_message(err, "meshimport: " + name + ": " + unsupported + "\n");
     return kStatusFailure;
   }
   std::optional<OutputSink> output;
@@ -157,9 +177,11 @@ int import_and_convert(const MeshInput& input, const Options& options, std::FILE
                        std::FILE* err) {
   try {
     Losses losses;
-    LibraryLog log(losses);
+    SideFiles side = side_files_of(input.path, options.allow_outside_paths);
+    LibraryLog log(losses, side);
     Assimp::Importer importer;
-    importer.SetIOHandler(new ImportIO(input.path, input.in_memory ? &input.bytes : nullptr));
+    importer.SetIOHandler(
+        new ImportIO(input.path, input.in_memory ? &input.bytes : nullptr, side, losses));
     const aiScene* scene = importer.ReadFile(input.path, 0);
     return convert_scene(importer, scene, options, input, losses, out, err);
   } catch (const std::bad_alloc&) {

@@ -218,7 +218,9 @@ TEST(SceneWriter, TriangleWithAZeroNormalAfterTransformLosesItsNormals) {
   std::string text = read_stream(out.get());
   // The third stored normal is zero: no triangle of this mesh has normals.
   // The mirrored placement comes first, its corners the other way round.
-  EXPECT_EQ(text.find("triangle poly_surf 0.000000 0.000000 11.000000\n"
+  // A mesh without a material is white, on a surface that is defined.
+  EXPECT_EQ(text.find("surface poly_surf0 0 0 0  1.000000 1.000000 1.000000  0 0 0 0 0 0 0\n"
+                      "triangle poly_surf0 0.000000 0.000000 11.000000\n"
                       "0.000000 4.000000 10.000000\n-1.000000 0.000000 10.000000\n"),
             0u);
 }

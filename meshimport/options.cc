@@ -13,9 +13,11 @@
 namespace meshimport {
 
 // The usage line, which also opens the help text.
-#define MESHIMPORT_USAGE                                                              \
-  "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals] " \
-  "[--triangulate] FILE\n"
+#define MESHIMPORT_USAGE                                                                    \
+  "usage: meshimport [--reverse] [--flip-normals] [--no-normals] [--smooth-normals]\n"      \
+  "                  [--triangulate] [--no-textures] [--max-surfaces N] [--format EXT]\n"   \
+  "                  [--memory-limit S] [--max-texture-pixels N] [--allow-outside-paths]\n" \
+  "                  [--quiet] [--help] [--version] FILE\n"
 
 const char* const kUsageText = MESHIMPORT_USAGE;
 
@@ -35,6 +37,13 @@ const char* const kHelpText = MESHIMPORT_USAGE
     "  --format EXT      the format of standard input or a pipe (obj, ply, ...)\n"
     "  --memory-limit S  memory the import may take: bytes, or with K, M, G, T\n"
     "                    (default a quarter of the physical memory; none: no limit)\n"
+    "  --max-texture-pixels N\n"
+    "                    textures of more pixels are not decoded (default 64M;\n"
+    "                    K, M, G: powers of 1024; none: no limit)\n"
+    "  --allow-outside-paths\n"
+    "                    read textures, material libraries and buffers that the\n"
+    "                    model names outside its own folder (by default they are\n"
+    "                    not read, and a line names each)\n"
     "  --quiet           no warnings, only errors\n"
     "  --help            this text\n"
     "  --version         version and licence\n";
@@ -50,7 +59,8 @@ bool plain_extension(std::string_view text) {
 }
 
 bool takes_value(std::string_view name) {
-  return name == "--max-surfaces" || name == "--format" || name == "--memory-limit";
+  return name == "--max-surfaces" || name == "--format" || name == "--memory-limit" ||
+         name == "--max-texture-pixels";
 }
 
 // Stores the value of one option that takes one. Returns false when the
@@ -68,6 +78,7 @@ bool set_option_value(Options& options, std::string_view name, const std::string
     options.format = extension;
     return true;
   }
+  if (name == "--max-texture-pixels") return parse_pixel_count(value, options.max_texture_pixels);
   return parse_memory_size(value, options.memory_limit);
 }
 
@@ -86,6 +97,8 @@ bool set_flag(Options& options, std::string_view name) {
     options.quiet = true;
   } else if (name == "--no-textures") {
     options.no_textures = true;
+  } else if (name == "--allow-outside-paths") {
+    options.allow_outside_paths = true;
   } else {
     return false;
   }
@@ -122,6 +135,14 @@ bool parse_memory_size(const std::string& text, std::uint64_t& bytes) {
   if (!std::isfinite(total) || total < 1 || total >= std::ldexp(1.0, 63)) return false;
   bytes = static_cast<std::uint64_t>(total);
   return true;
+}
+
+bool parse_pixel_count(const std::string& text, std::uint64_t& pixels) {
+  if (text == "none") {
+    pixels = UINT64_MAX;
+    return true;
+  }
+  return parse_memory_size(text, pixels);
 }
 
 std::uint64_t default_memory_limit() {

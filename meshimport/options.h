@@ -8,6 +8,9 @@
 
 namespace meshimport {
 
+// 64 Mi pixels: 8192 x 8192, 192 MiB decoded.
+constexpr std::uint64_t kDefaultMaxTexturePixels = std::uint64_t{64} << 20;
+
 struct Options {
   bool reverse = false;         // corners of each polygon in reverse order
   bool flip_normals = false;    // normals negated
@@ -16,11 +19,16 @@ struct Options {
   bool triangulate = false;     // every polygon split into triangles
   bool quiet = false;           // no warnings on the error stream (errors stay)
   bool no_textures = false;     // material colours, textures left unread
-  std::string format;           // extension assumed for standard input or a pipe
+  // Files a model names (textures, material libraries, buffers) read from
+  // anywhere, not only from the model's folder and below.
+  bool allow_outside_paths = false;
+  std::string format;  // extension assumed for standard input or a pipe
   // Bytes the import may take; 0: a quarter of the physical memory (see
   // default_memory_limit), kNoMemoryLimit: none.
   std::uint64_t memory_limit = 0;
   int max_surfaces = 256;  // distinct surface colours at most
+  // Pixels a texture may have; a larger one is not decoded.
+  std::uint64_t max_texture_pixels = kDefaultMaxTexturePixels;
 };
 
 // The --memory-limit value "none".
@@ -42,6 +50,10 @@ struct CommandLine {
 // anywhere; those with a value take it as the next argument or after "="
 // (--max-surfaces=64); "--" ends the options.
 CommandLine parse_command_line(const std::vector<std::string>& args);
+
+// A pixel count such as "67108864", "64M" or "1.5G" (powers of 1024), or
+// "none" (UINT64_MAX). Returns false for anything else, and for 0.
+bool parse_pixel_count(const std::string& text, std::uint64_t& pixels);
 
 // A size such as "1073741824", "512M", "2G" or "1.5G" (K, M, G, T: powers
 // of 1024), or "none". Returns false for anything else, and for 0.

@@ -62,6 +62,34 @@ TEST(Options, MemorySizes) {
   }
 }
 
+TEST(Options, WhatAModelNamesAndHowLargeItsImagesMayBe) {
+  CommandLine defaults = parse_command_line({"m.obj"});
+  EXPECT_FALSE(defaults.options.allow_outside_paths);
+  EXPECT_EQ(defaults.options.max_texture_pixels, std::uint64_t{64} << 20);
+  CommandLine line =
+      parse_command_line({"--allow-outside-paths", "--max-texture-pixels=16M", "m.obj"});
+  ASSERT_EQ(line.kind, CommandKind::convert) << line.problem;
+  EXPECT_TRUE(line.options.allow_outside_paths);
+  EXPECT_EQ(line.options.max_texture_pixels, std::uint64_t{16} << 20);
+  EXPECT_EQ(
+      parse_command_line({"--max-texture-pixels", "none", "m.obj"}).options.max_texture_pixels,
+      UINT64_MAX);
+  EXPECT_EQ(
+      parse_command_line({"--max-texture-pixels", "1000", "m.obj"}).options.max_texture_pixels,
+      1000u);
+}
+
+// Every option the help text describes stands in the usage line too.
+TEST(Options, UsageLineListsEveryOption) {
+  std::string help = kHelpText, usage = kUsageText;
+  for (std::size_t at = help.find("\n  --"); at != std::string::npos;
+       at = help.find("\n  --", at + 1)) {
+    std::size_t end = help.find_first_of(" \n", at + 3);
+    std::string option = help.substr(at + 3, end - at - 3);
+    EXPECT_NE(usage.find("[" + option), std::string::npos) << option;
+  }
+}
+
 TEST(Options, DefaultMemoryLimitIsAShareOfThePhysicalMemory) {
   std::uint64_t limit = default_memory_limit();
   EXPECT_GT(limit, std::uint64_t{1} << 20);
@@ -102,6 +130,10 @@ TEST(Options, Refusals) {
       {{"--memory-limit", "lots", "a.obj"}, "bad value for --memory-limit: 'lots'"},
       {{"a.obj", "--format"}, "option --format needs a value"},
       {{"a.obj", "--memory-limit"}, "option --memory-limit needs a value"},
+      {{"--max-texture-pixels", "0", "a.obj"}, "bad value for --max-texture-pixels: '0'"},
+      {{"--max-texture-pixels", "many", "a.obj"}, "bad value for --max-texture-pixels: 'many'"},
+      {{"a.obj", "--max-texture-pixels"}, "option --max-texture-pixels needs a value"},
+      {{"--allow-outside-paths=yes", "a.obj"}, ""},
   };
   for (const Row& row : rows) {
     CommandLine line = parse_command_line(row.args);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <queue>
 
 namespace meshimport {
 namespace {
@@ -50,16 +51,23 @@ Palette choose_palette(const std::vector<Vec3f>& colours, const std::vector<std:
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::vector<Box> boxes{Box{0, count}};
   measure(boxes[0], order, colours);
-  while (boxes.size() < limit) {
-    // The box with the widest spread that still holds two colours.
-    Box* widest = nullptr;
-    for (Box& box : boxes)
-      if (box.end - box.begin > 1 && (widest == nullptr || box.spread > widest->spread))
-        widest = &box;
-    if (widest == nullptr || widest->spread <= 0) break;
-    int axis = widest->axis;
-    auto first = order.begin() + static_cast<std::ptrdiff_t>(widest->begin);
-    auto last = order.begin() + static_cast<std::ptrdiff_t>(widest->end);
+  // The boxes that hold two colours or more, widest first, the earlier box
+  // first among equals: a heap, so that each cut costs a logarithm of the
+  // boxes rather than a look at all of them.
+  auto narrower = [&boxes](std::size_t a, std::size_t b) {
+    return boxes[a].spread < boxes[b].spread || (boxes[a].spread == boxes[b].spread && a > b);
+  };
+  std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(narrower)> widest_first(
+      narrower);
+  if (count > 1) widest_first.push(0);
+  while (boxes.size() < limit && !widest_first.empty()) {
+    std::size_t index = widest_first.top();
+    widest_first.pop();
+    if (boxes[index].spread <= 0) break;
+    Box& widest = boxes[index];
+    int axis = widest.axis;
+    auto first = order.begin() + static_cast<std::ptrdiff_t>(widest.begin);
+    auto last = order.begin() + static_cast<std::ptrdiff_t>(widest.end);
     // Ties in order of first use, so the cut does not depend on the sort.
     std::sort(first, last, [&](std::size_t a, std::size_t b) {
       float ca = component(colours[a], axis), cb = component(colours[b], axis);
@@ -75,11 +83,13 @@ Palette choose_palette(const std::vector<Vec3f>& colours, const std::vector<std:
       cut = it + 1;
       if (2 * half >= total) break;
     }
-    Box upper{static_cast<std::size_t>(cut - order.begin()), widest->end};
-    widest->end = upper.begin;
-    measure(*widest, order, colours);
+    Box upper{static_cast<std::size_t>(cut - order.begin()), widest.end};
+    widest.end = upper.begin;
+    measure(widest, order, colours);
     measure(upper, order, colours);
-    boxes.push_back(upper);
+    boxes.push_back(upper);  // widest is not used after this
+    if (boxes[index].end - boxes[index].begin > 1) widest_first.push(index);
+    if (upper.end - upper.begin > 1) widest_first.push(boxes.size() - 1);
   }
   palette.entry.resize(count);
   for (const Box& box : boxes) {

@@ -107,7 +107,8 @@ void check_and_number(std::vector<PlacedMesh>& placed, ColourContext& context, C
   for (PlacedMesh& entry : placed) {
     const aiMesh& mesh = *entry.placement->mesh;
     check_mesh_arrays(mesh, name);
-    const MeshColours& colours = mesh_colours(context, entry.placement->mesh_index);
+    MeshColours& colours = mesh_colours(context, entry.placement->mesh_index);
+    ready_image(context, colours);
     entry.colours = &colours;
     if (colours.source == ColourSource::kMaterial)
       entry.material_colour = add_colour(table, colours.colour);
@@ -149,6 +150,9 @@ void check_and_number(std::vector<PlacedMesh>& placed, ColourContext& context, C
         ++material_faces;
       }
     }
+    // Its faces are coloured: the image is freed when no other placement
+    // still needs it.
+    if (colours.source == ColourSource::kImage) done_with(*colours.image_source);
     // The material's colour was counted once above; its faces weigh the rest.
     if (entry.material_colour != kNoColour && material_faces > 0)
       table.faces[static_cast<std::size_t>(entry.material_colour)] += material_faces - 1;
@@ -296,11 +300,6 @@ void write_mesh(const MeshWriteContext& context, const PlacedMesh& placed, const
   }
 }
 
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 void check_meshes(const aiScene& scene, const std::string& name) {
@@ -321,14 +320,21 @@ SceneCounts write_scene(const aiScene& scene, const Options& options, const Scen
   placed.reserve(placements.size());
   for (const Placement& placement : placements)
     placed.push_back(PlacedMesh{&placement, nullptr, kNoColour, {}, {}});
+  SideFiles side = side_files_of(source.name, options.allow_outside_paths);
+  if (!source.folder.empty()) side.folder = source.folder;
   ColourContext context =
-      make_colour_context(scene, !options.no_textures, source.off_format,
-                          source.folder.empty() ? folder_of(source.name) : source.folder);
+      make_colour_context(scene, !options.no_textures, source.off_format || source.obj_format, side,
+                          options.max_texture_pixels);
+  // How many placed meshes each image colours, so that it is freed after
+  // the last (the images are decoded when first needed).
+  for (const PlacedMesh& entry : placed) {
+    MeshColours& colours = mesh_colours(context, entry.placement->mesh_index);
+    if (colours.source == ColourSource::kImage) ++colours.image_source->uses_left;
+  }
   ColourTable table;
   SceneCounts counts;
   check_and_number(placed, context, table, source.name, counts, losses);
-  losses.unusable_texture += context.losses.textures_unusable;
-  losses.clamped_colours += context.losses.colours_clamped;
+  add_colour_losses(context, losses);
   if (source.unread_face_colours) losses.unread_face_colours += counts.polygons;
   if (counts.polygons == 0) fail(source.name, "no polygons");
   Surfaces surfaces =

@@ -32,6 +32,7 @@ struct SceneSource {
                                      // ("": the folder of name)
   bool off_format = false;           // an OFF file, whose colours may be written 0..255
   bool unread_face_colours = false;  // colours per face, which the library does not read
+  bool obj_format = false;           // an OBJ file, whose colours may be written 0..255 too
 };
 
 struct SceneCounts {

@@ -104,7 +104,7 @@ bool ends_with(const std::string& word, const char* tail) {
 }  // namespace
 
 SceneSource describe_stream(std::FILE* stream, const std::string& name) {
-  SceneSource source{name, "", false, false};
+  SceneSource source{name, "", false, false, false};
   std::vector<std::string> words;
   if (!next_words(stream, words)) return source;
   if (words[0] == "ply") {
@@ -119,7 +119,7 @@ SceneSource describe_stream(std::FILE* stream, const std::string& name) {
 SceneSource describe_file(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-    return SceneSource{path, "", false, false};
+    return SceneSource{path, "", false, false, false};
   // The file was read a moment ago; failing to open it now is a failure
   // like any other, not a reason to say less.
   std::FILE* stream = std::fopen(path.c_str(), "rb");
@@ -131,9 +131,9 @@ SceneSource describe_file(const std::string& path) {
 }
 
 SceneSource describe_bytes(const void* data, std::size_t size, const std::string& name) {
-  if (size == 0) return SceneSource{name, "", false, false};
+  if (size == 0) return SceneSource{name, "", false, false, false};
   std::FILE* stream = fmemopen(const_cast<void*>(data), size, "rb");
-  if (stream == nullptr) return SceneSource{name, "", false, false};
+  if (stream == nullptr) return SceneSource{name, "", false, false, false};
   SceneSource source = describe_stream(stream, name);
   std::fclose(stream);
   return source;

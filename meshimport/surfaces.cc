@@ -5,16 +5,31 @@
 #include <cmath>
 #include <cstring>
 
+#include "fixed_decimal_writer.h"
 #include "palette.h"
 
 namespace meshimport {
 namespace {
 
-std::uint32_t bits_of(float value) {
+// A component as it is written: two colours whose text is the same are one
+// surface. Colours are inside 0..1 when keyed, so the text is a few digits
+// and a point, read back as millionths; anything longer (not expected)
+// keys by its bits, -0 as 0.
+std::uint32_t written_value(float value) {
+  char text[fixed_decimal::kMaxFloatText + 1];
+  char* end = fixed_decimal::format_float(text, value);
+  std::uint32_t millionths = 0;
+  bool negative = text[0] == '-';
+  if (end - text <= 9 + (negative ? 1 : 0)) {
+    for (const char* c = text + (negative ? 1 : 0); c != end; ++c)
+      if (*c != '.') millionths = millionths * 10 + static_cast<std::uint32_t>(*c - '0');
+    // "-0.000000" is written so for tiny negatives; it differs from "0.000000".
+    return negative ? millionths | 0x80000000u : millionths;
+  }
   if (value == 0.0f) value = 0.0f;
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  return bits;
+  return bits | 0x40000000u;
 }
 
 float clamp_component(float value, int& clamped) {
@@ -43,7 +58,7 @@ bool find_texture(const aiMaterial& material, aiTextureType type, MaterialLook& 
 }  // namespace
 
 ColourKey key_of(const Vec3f& colour) {
-  return ColourKey{bits_of(colour.x), bits_of(colour.y), bits_of(colour.z)};
+  return ColourKey{written_value(colour.x), written_value(colour.y), written_value(colour.z)};
 }
 
 std::int32_t add_colour(ColourTable& table, const Vec3f& colour) {

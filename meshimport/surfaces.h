@@ -1,5 +1,6 @@
-// Where a colour becomes a surface: colours keyed by their bits and numbered
-// in order of first use, and what a material says about a face's colour.
+// Where a colour becomes a surface: colours keyed by their written text and
+// numbered in order of first use, and what a material says about a face's
+// colour.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,8 @@ struct aiMaterial;
 
 namespace meshimport {
 
-// A colour by the bits of its components; -0 counts as 0 since both are
-// written alike.
+// A colour by the text its components are written as: colours that print
+// alike are one surface.
 struct ColourKey {
   std::uint32_t r, g, b;
   friend bool operator==(const ColourKey&, const ColourKey&) = default;

@@ -4,6 +4,7 @@
 #include "driver.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <future>
@@ -100,6 +101,74 @@ TEST(Driver, HostileInputsEndWithTheirMessage) {
     EXPECT_EQ(r.out, kHeaderLines + c.output) << c.input.substr(0, 40);
     EXPECT_EQ(r.err, c.message) << c.input.substr(0, 40);
     EXPECT_EQ(r.status, c.status) << c.input.substr(0, 40);
+  }
+}
+
+// A run with the calling thread held to one processor, as under `taskset -c
+// 0`: the translator starts no second thread and scans every token itself.
+RunResult run_on_one_processor(const std::string& input) {
+  cpu_set_t allowed;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return {"", "no affinity", -1};
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  if (::sched_setaffinity(0, sizeof one, &one) != 0) return {"", "no affinity", -1};
+  RunResult r = run_on_text(input);
+  ::sched_setaffinity(0, sizeof allowed, &allowed);
+  return r;
+}
+
+// The tabs and comments the scanner copies just before it fails are written
+// before the run stops, whichever thread scanned them: each case alone (the
+// engine scans it), after enough statements that the scanner has moved to
+// its thread, and after a regular file's worth that has it there from the
+// start; each also on one processor, where no thread is started.
+TEST(Driver, CopiedTextBeforeAScannerFailureIsWrittenOnEveryPath) {
+  const std::string nul("\0", 1);
+  const std::string no_match = "no match in flex scanner - possible NULL in input\n";
+  const std::string overflow = "flex input buffer overflowed\n";
+  const std::string too_long(20000, 'n');
+  struct Case {
+    std::string input;
+    std::string output;  // after the header lines and what precedes the case
+    std::string message;
+  };
+  const Case cases[] = {
+      {"/* c */" + nul, "/* c */\n", no_match},
+      {"fov 1\t" + nul, "fov 1 \t", no_match},
+      {"sphere s 1\t/* a */ 0 /* b */\t" + nul, "sphere s 1 \t/* a */\n0 /* b */\n\t", no_match},
+      {"/* deep */" + too_long, "/* deep */\n", overflow},
+      {"sphere s 1 0 0 0 /* a */\t" + too_long, "sphere s 1 0 0 0 \n/* a */\n\t", overflow},
+  };
+  // Six tokens a statement: 4,000 of them pass kTokensBeforeThread; 64,000
+  // make more than the 1 MiB of a file worth the thread from its start.
+  std::string before_thread, before_large;
+  for (int i = 0; i < 64000; ++i) {
+    (i < 4000 ? before_thread : before_large).append("sphere s 1 0 0 0\n");
+  }
+  before_large.insert(0, before_thread);
+  for (const std::string& before : {std::string(), before_thread, before_large}) {
+    std::string translated_before;
+    for (size_t at = 0; at < before.size(); at = before.find('\n', at) + 1)
+      translated_before.append("sphere s 1 0 0 0 \n");
+    for (const Case& c : cases) {
+      const std::string input = before + c.input;
+      const std::string what =
+          c.input.substr(0, 20) + " after " + std::to_string(before.size()) + " bytes";
+      for (bool one_processor : {false, true}) {
+        RunResult r = one_processor ? run_on_one_processor(input) : run_on_text(input);
+        EXPECT_TRUE(r.out == kHeaderLines + translated_before + c.output)
+            << what << (one_processor ? ", one processor: " : ": ")
+            << r.out.substr(r.out.size() - std::min<size_t>(r.out.size(), 60));
+        EXPECT_EQ(r.err, c.message) << what;
+        EXPECT_EQ(r.status, kStatusFailure) << what;
+      }
+    }
   }
 }
 

@@ -32,9 +32,13 @@ int yylex(SemanticValue* value, Translation* t) {
   return take_token(t->tokens, t->sink, *value);
 }
 
-// Syntax errors go to yyreport_syntax_error, so the engine calls this only
-// when its stacks are full.
-void yyerror(Translation* t, const char*) { report_parse_error(*t, "parser stack overflow"); }
+// Full stacks end the parse with this report, whichever loop runs it.
+void report_stack_overflow(Translation* t) { report_parse_error(*t, "parser stack overflow"); }
+
+// Syntax errors go to yyreport_syntax_error, so bison's loop calls this only
+// when its stacks are full, with its own "memory exhausted", which is not
+// what is reported.
+void yyerror(Translation* t, const char*) { report_stack_overflow(t); }
 
 }  // namespace
 
@@ -426,8 +430,8 @@ Steps unpack_steps() {
 }
 
 int stacks_full(Translation* t) {
-  yyerror(t, "memory exhausted");
-  return 2;
+  report_stack_overflow(t);
+  return kStatusNotOpenedOrTooDeep;  // as bison's loop returns for full stacks
 }
 
 int run_engine(Translation* t) {

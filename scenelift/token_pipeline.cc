@@ -140,10 +140,15 @@ void next_batch(TokenPipeline& p, OutputSink& sink) {
 
 // Without a second thread the engine's own call scans each token: copied
 // text goes straight to the sink, and out before a read that would wait.
+// It is taken once, even when the sink fails on it, so that the failure
+// path below cannot write it again.
 [[gnu::noinline]] void hand_off_directly(void* owner, bool input_waits) {
   TokenPipeline& p = *static_cast<TokenPipeline*>(owner);
-  put_bytes(*p.direct_sink, p.filling->copied.data(), p.filling->copied.size());
-  p.filling->copied.clear();
+  struct Taken {
+    std::string& copied;
+    ~Taken() { copied.clear(); }
+  } taken{p.filling->copied};
+  put_bytes(*p.direct_sink, taken.copied.data(), taken.copied.size());
   if (input_waits) flush_sink(*p.direct_sink);
 }
 
@@ -258,10 +263,28 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// A scanner that fails (a NUL byte, an overlong token, a failed read) may
+// have copied tabs and comments since its last token: they reach the sink
+// before the failure goes on, as the scanning thread's batch hands them over
+// before its failure. Out of line and off the path of a token that scans.
+[[gnu::noinline, gnu::cold]] void pass_on_copied_text(TokenPipeline& p) {
+  if (!p.filling->copied.empty()) hand_off_directly(&p, false);
+}
+
+}  // namespace
+
 int take_token_directly(TokenPipeline& p, OutputSink& sink, SemanticValue& value) {
   Scanner& s = p.scanner;
   p.direct_sink = &sink;
-  int kind = next_token(s);
+  int kind;
+  try {
+    kind = next_token(s);
+  } catch (...) {
+    pass_on_copied_text(p);
+    throw;
+  }
   if (!p.filling->copied.empty()) hand_off_directly(&p, false);
   p.position.line = s.current_line;
   if (p.direct_name_changes != s.current_file_name_changes) take_file_name_directly(p);
