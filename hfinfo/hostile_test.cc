@@ -170,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     nullptr},
         HostileCase{"input_by_another_path",
-                    nothing,
-                    {"--preview", "{D}/../{D}/./a.hf", "{F}"},
-                    "hfinfo: {D}/../{D}/./a.hf: is the .hf file itself; nothing written\n",
+                    [](const std::string& d) { std::filesystem::create_directory(d + "/sub"); },
+                    {"--preview", "{D}/sub/.././a.hf", "{F}"},
+                    "hfinfo: {D}/sub/.././a.hf: is the .hf file itself; nothing written\n",
                     1,
                     nullptr},
         HostileCase{"input_through_a_symlink",
@@ -181,6 +181,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "hfinfo: {D}/link.tif: is the .hf file itself; nothing written\n",
                     1,
                     nullptr},
+        HostileCase{"same_name_in_another_folder",
+                    [](const std::string& d) { std::filesystem::create_directory(d + "/sub"); },
+                    {"--export", "{D}/sub/a.hf", "--format", "GTiff", "{F}"},
+                    "",
+                    0,
+                    [](const std::string& d) {
+                      EXPECT_EQ(contents(d)["a.hf"].size(), 20u);  // the input as it was
+                      EXPECT_EQ(contents(d + "/sub")["a.hf"].substr(0, 2), "II");
+                    }},
         HostileCase{"network_output",
                     nothing,
                     {"--export", "/vsicurl/http://127.0.0.1:9/a.tif", "{F}"},

@@ -28,9 +28,10 @@ bool same_file(const std::string& a, const std::string& b) {
   return !a.empty() && std::filesystem::equivalent(a, b, ignored);
 }
 
-// Whether any tail of `name` that GDAL could take as a file name (after a
-// "/", "," or ":" of a /vsi chain, or the whole) is the .hf file.
+// Whether `name`, or in a /vsi chain any tail of it that GDAL could take
+// as a file name (after a "/", "," or ":"), is the .hf file.
 bool names_the_file(const std::string& name, const std::string& hf_file) {
+  if (name.rfind("/vsi", 0) != 0) return same_file(name, hf_file);
   for (std::size_t at = 0; at < name.size(); ++at) {
     if (at > 0 && name[at - 1] != '/' && name[at - 1] != ',' && name[at - 1] != ':') continue;
     if (same_file(name.substr(at), hf_file)) return true;
