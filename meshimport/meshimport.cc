@@ -140,10 +140,12 @@ int convert_scene(Assimp::Importer& importer, const aiScene* scene, const Option
     named.named = losses.named;
     report_losses(named, name, options.quiet, err);
     // The library catches running out of memory and keeps only its text.
-    if (std::string_view(importer.GetErrorString()) == std::bad_alloc().what())
+    // Nothing more is said after it: the hint below would need memory too.
+    if (std::string_view(importer.GetErrorString()) == std::bad_alloc().what()) {
       put_message(err, out_of_memory_text());
-    else
-      put_message(err, "meshimport: " + name + ": " + one_line(importer.GetErrorString()) + "\n");
+      return kStatusFailure;
+    }
+    put_message(err, "meshimport: " + name + ": " + one_line(importer.GetErrorString()) + "\n");
     // The library's words may name its internals or a wrong cause.
     std::string head =
         input.in_memory ? input.bytes.substr(0, kFormatHeadBytes) : file_head(input.path);
