@@ -4,14 +4,6 @@
 // writes a grid of the picture's pixels into the page (for tests).
 (function () {
   "use strict";
-  var problems = [];
-  function note(text) {
-    problems.push(text);
-    var box = document.getElementById("errors");
-    if (box) box.textContent = problems.join("\n");
-  }
-  window.addEventListener("error", function (event) { note(String(event.message)); });
-
   var S = JSON.parse(document.getElementById("scene").textContent);
   var bare = location.hash.indexOf("bare") >= 0 || location.hash.indexOf("probe") >= 0;
   var probe = location.hash.indexOf("probe") >= 0;
@@ -84,6 +76,14 @@
     return material;
   });
 
+  // This library version keeps one compiled program per material, so an
+  // instanced mesh needs a material of its own.
+  var instancedMaterials = [];
+  function instancedMaterial(k) {
+    if (!instancedMaterials[k]) instancedMaterials[k] = materials[k].clone();
+    return instancedMaterials[k];
+  }
+
   var pickable = [];
   var matrix = new THREE.Matrix4();
   S.meshes.forEach(function (m) {
@@ -98,7 +98,7 @@
     if (m.instances) {
       var placements = floats(m.instances);
       var count = placements.length / 16;
-      mesh = new THREE.InstancedMesh(geometry, materials[m.material], count);
+      mesh = new THREE.InstancedMesh(geometry, instancedMaterial(m.material), count);
       for (var i = 0; i < count; i++) mesh.setMatrixAt(i, matrix.fromArray(placements, i * 16));
       mesh.instanceMatrix.needsUpdate = true;
       mesh.frustumCulled = false;
@@ -166,7 +166,9 @@
   }
   button("home", home);
   button("wire", function () {
-    materials.forEach(function (m) { m.wireframe = !m.wireframe; });
+    materials.concat(instancedMaterials).forEach(function (m) {
+      if (m) m.wireframe = !m.wireframe;
+    });
     render();
   });
   button("axes", function () { helpers.visible = !helpers.visible; render(); });
@@ -230,5 +232,6 @@
     out.textContent = rows.join("\n");
     document.body.appendChild(out);
   }
+  document.getElementById("errors").textContent = window.pageProblems.join("\n");
   document.body.setAttribute("data-drawn", "yes");
 })();

@@ -290,6 +290,14 @@ void write_page(const Scene& scene, const std::string& title, std::FILE* out) {
            html_text(title) + " (sceneview)</title>\n<style>");
   page.put(kPageCss);
   page.put("</style></head>\n<body>\n<div id=\"view\"></div>\n<pre id=\"errors\"></pre>\n");
+  // Problems are gathered from the start, also those of the library itself.
+  page.put(
+      "<script>window.pageProblems = [];\n"
+      "window.addEventListener(\"error\", function (e) { pageProblems.push(String(e.message)); "
+      "});\n"
+      "(function () { var original = console.error; console.error = function () {\n"
+      "  pageProblems.push(Array.prototype.join.call(arguments, \" \"));\n"
+      "  return original.apply(console, arguments); }; })();</script>\n");
   write_panel(page, scene);
   write_data(page, scene);
   page.put("<script>");
