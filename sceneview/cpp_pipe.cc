@@ -14,8 +14,7 @@ bool start_cpp(const std::string& file, const std::vector<std::pair<std::string,
   // seen; no predefined or system names take part.
   std::vector<std::string> words = {"cpp", "-x", "c", "-undef", "-nostdinc", "-C", "-w"};
   for (const auto& [name, define] : names) words.push_back((define ? "-D" : "-U") + name);
-  words.push_back("--");
-  words.push_back(file);
+  words.push_back(file[0] == '-' ? "./" + file : file);  // never taken for an option
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);

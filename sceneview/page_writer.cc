@@ -111,6 +111,20 @@ void view_angles(const Camera& camera, double& vertical, double& aspect) {
                               : 2 * std::atan(std::tan(camera.fov_h * rad / 2) / aspect) / rad;
 }
 
+// A scene that does not say where the camera stands is seen whole: from
+// the front, left and above, far enough for its bounding sphere to fit.
+Camera framed(Camera camera, Vec3 centre, double radius, double vertical, double aspect) {
+  if (!camera.has_look) camera.look = centre;
+  if (!camera.has_eye && radius > 0) {
+    double rad = 3.14159265358979323846 / 180;
+    double narrowest =
+        std::fmin(vertical, 2 * std::atan(std::tan(vertical * rad / 2) * aspect) / rad);
+    double distance = 1.1 * radius / std::sin(narrowest * rad / 2);
+    camera.eye = camera.look + normalized(Vec3{-1, -2, 1.2}) * distance;
+  }
+  return camera;
+}
+
 const char* light_kind(LightKind kind) {
   switch (kind) {
     case LightKind::point: return "point";
@@ -211,12 +225,12 @@ void write_data(PageOut& page, const Scene& scene) {
         page.blob(scene.groups[0].outline.data(), scene.groups[0].outline.size() * sizeof(float));
   }
 
-  const Camera& camera = scene.camera;
   double vertical = 0, aspect = 1;
-  view_angles(camera, vertical, aspect);
+  view_angles(scene.camera, vertical, aspect);
   Vec3 centre;
   double radius = 0;
   scene_extent(scene, centre, radius);
+  Camera camera = framed(scene.camera, centre, radius, vertical, aspect);
   std::string json = "{\"camera\":{\"eye\":" + json_vector(camera.eye) +
                      ",\"look\":" + json_vector(camera.look) + ",\"up\":" + json_vector(camera.up) +
                      ",\"fov\":" + json_number(vertical) + ",\"aspect\":" + json_number(aspect) +

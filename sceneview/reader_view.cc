@@ -113,8 +113,10 @@ bool read_view_statement(Reader& r, const std::string& word) {
   if (word == "eyep") {
     Vec3 eye = r.vector("eyep");
     camera.eye = apply_point(read_transforms(r), eye);
+    camera.has_eye = true;
   } else if (word == "lookp") {
     camera.look = r.vector("lookp");
+    camera.has_look = true;
   } else if (word == "up") {
     camera.up = r.vector("up");
   } else if (word == "fov") {

@@ -37,6 +37,7 @@ struct Camera {
   Vec3 eye{0, -10, 0}, look{0, 0, 0}, up{0, 0, 1};
   double fov_h = 45, fov_v = 0;  // degrees; fov_v 0: not given
   double width = 0, height = 0;  // "screen"/"resolution"; 0: not given
+  bool has_eye = false, has_look = false;
 };
 
 // Triangles of one surface in one group. `first_triangle[k]` is where run

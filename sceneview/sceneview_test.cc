@@ -226,6 +226,27 @@ TEST(Run, SeveralThreadsAtOnce) {
   for (const auto& page : pages) EXPECT_TRUE(page == expected);
 }
 
+// A macro with a value or "#if" goes through the system's C preprocessor,
+// whose line markers keep the messages' lines.
+TEST(Run, ExpressionsThroughTheCPreprocessor) {
+  if (std::system("command -v cpp >/dev/null 2>&1") != 0) GTEST_SKIP() << "no cpp installed";
+  ScratchDirectory dir;
+  ASSERT_TRUE(dir.ok());
+  std::string scene = dir.write("scene.new",
+                                "#define R 2\n#if R > 1\nsphere s R 0 0 0\n#endif\n"
+                                "/* superq s 1 1 1 1 1 1 1 */\nbox s 0 0 0 1 1 1\n");
+  RunResult ok = run_with({"sceneview", scene}, "");
+  ASSERT_EQ(ok.status, 0) << ok.err;
+  for (const char* count :
+       {"<td>sphere</td><td class=\"n\">1</td>", "<td>superq</td><td class=\"n\">1</td>"}) {
+    EXPECT_NE(ok.out.find(count), std::string::npos) << count;
+  }
+  dir.write("scene.new", "#if 1\nsphere s 1 0 0 0\n#endif\nspher\n");
+  RunResult bad = run_with({"sceneview", scene}, "");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "sceneview: " + scene + ", line 4: unknown statement 'spher'\n");
+}
+
 TEST(Heightfield, MissingFileIsNamedAndOutlined) {
   Scene scene = scene_of("heightfield s nowhere.hf\n");
   ASSERT_EQ(scene.not_shown.size(), 1u);
