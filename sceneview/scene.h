@@ -46,7 +46,7 @@ struct Camera {
 // come from `line`.
 struct Batch {
   std::vector<float> positions;  // 9 floats a triangle
-  std::vector<float> normals;    // the same length, or empty: flat triangles
+  std::vector<float> normals;    // the same length, or empty: flat triangles only
   bool has_normals = false;
   std::vector<std::uint32_t> runs;  // 4 numbers a run: first triangle, file, line, step
   std::uint64_t triangles() const { return positions.size() / 9; }

@@ -103,6 +103,16 @@ TEST(Reading, CountsWhatTheSceneHolds) {
   EXPECT_EQ(leg.placements[16 + 12], 0.0f);
 }
 
+// Flat triangles carry no normals until a curved shape joins their surface.
+TEST(Reading, NormalsOnlyWhereShapesAreCurved) {
+  Scene flat = scene_of("triangle s 0 0 0 1 0 0 0 1 0\nbox s 0 0 0 1 1 1\n");
+  EXPECT_TRUE(flat.groups[0].batches.at("s").normals.empty());
+  Scene mixed = scene_of("triangle s 0 0 0 1 0 0 0 1 0\nsphere s 1 0 0 0\n");
+  const Batch& batch = mixed.groups[0].batches.at("s");
+  ASSERT_EQ(batch.normals.size(), batch.positions.size());
+  EXPECT_EQ(batch.normals[2], 1.0f);  // the triangle's own normal, +z
+}
+
 TEST(Reading, EndCapsFollowTheName) {
   const char* text = "cylinder s 1 0 0 0 0 0 2\n#ifdef ENDCAPS\ndisc s 1 0 0 0 0 0 -2\n#endif\n";
   EXPECT_EQ(scene_of(text).primitive_counts.count("disc"), 0u);

@@ -12,11 +12,27 @@ void put(std::vector<float>& to, Vec3 v) {
   to.push_back(static_cast<float>(v.z));
 }
 
-// One triangle already in world numbers, with its corner normals.
-void emit(Batch& batch, Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc) {
+Vec3 stored(const std::vector<float>& from, std::size_t at) {
+  return {from[at], from[at + 1], from[at + 2]};
+}
+
+// One triangle already in world numbers, with its corner normals. A batch
+// of flat triangles only holds no normals (the page makes them from the
+// corners); the first curved one gives the earlier ones theirs.
+void emit(Batch& batch, Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc, bool curved) {
+  if (curved && !batch.has_normals) {
+    batch.has_normals = true;
+    const auto& p = batch.positions;
+    batch.normals.reserve(p.size());
+    for (std::size_t k = 0; k + 9 <= p.size(); k += 9) {
+      Vec3 n = normalized(cross(stored(p, k + 3) - stored(p, k), stored(p, k + 6) - stored(p, k)));
+      for (int corner = 0; corner < 3; ++corner) put(batch.normals, n);
+    }
+  }
   put(batch.positions, a);
   put(batch.positions, b);
   put(batch.positions, c);
+  if (!batch.has_normals) return;
   put(batch.normals, na);
   put(batch.normals, nb);
   put(batch.normals, nc);
@@ -24,9 +40,8 @@ void emit(Batch& batch, Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc) {
 
 // A triangle whose corners carry their own (local) normals: a curved shape.
 void smooth(Batch& batch, const Mat4& m, Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc) {
-  batch.has_normals = true;
   emit(batch, apply_point(m, a), apply_point(m, b), apply_point(m, c), apply_normal(m, na),
-       apply_normal(m, nb), apply_normal(m, nc));
+       apply_normal(m, nb), apply_normal(m, nc), true);
 }
 
 }  // namespace
@@ -54,7 +69,7 @@ void add_triangle(Batch& batch, const Mat4& m, Vec3 a, Vec3 b, Vec3 c, const Vec
   }
   Vec3 wa = apply_point(m, a), wb = apply_point(m, b), wc = apply_point(m, c);
   Vec3 n = normalized(cross(wb - wa, wc - wa));
-  emit(batch, wa, wb, wc, n, n, n);
+  emit(batch, wa, wb, wc, n, n, n, false);
 }
 
 void add_sphere(Batch& batch, const Mat4& m, double radius, Vec3 centre) {
