@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string_view>
 
 #include "cpp_pipe.h"
 #include "finish.h"
+#include "joined.h"
 #include "options.h"
 #include "page_writer.h"
 #include "reader.h"
@@ -147,6 +149,12 @@ int run(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std
       put_message(err, std::string(kWho) + options.problem + "\n" + kUsageLine);
       return kStatusUsage;
     case Asked::run: break;
+  }
+  std::error_code ignored;
+  if (!options.output.empty() && options.input != "-" &&
+      std::filesystem::equivalent(options.output, options.input, ignored)) {
+    put_message(err, joined({kWho, options.output, ": is the scene itself; nothing written\n"}));
+    return kStatusFailure;
   }
   Scene scene;
   std::string problem = read_input(options, in, scene);

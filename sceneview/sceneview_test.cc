@@ -206,6 +206,24 @@ TEST(Run, IncludesNestedTooDeep) {
       << result.err;
 }
 
+TEST(Run, FilesItCannotUse) {
+  ScratchDirectory dir;
+  ASSERT_TRUE(dir.ok());
+  std::string missing = dir.path() + "/missing.scene";
+  RunResult none = run_with({"sceneview", missing, "-o", dir.path() + "/page.html"}, "");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "sceneview: " + missing + ": No such file or directory\n");
+  std::string scene = dir.write("scene.new", "sphere s 1 0 0 0\n");
+  RunResult itself = run_with({"sceneview", scene, "-o", scene}, "");
+  EXPECT_EQ(itself.status, 1);
+  EXPECT_EQ(itself.err, "sceneview: " + scene + ": is the scene itself; nothing written\n");
+  EXPECT_EQ(file_text(scene), "sphere s 1 0 0 0\n");
+  RunResult no_folder = run_with({"sceneview", scene, "-o", dir.path() + "/no/page.html"}, "");
+  EXPECT_EQ(no_folder.status, 1);
+  EXPECT_EQ(no_folder.err,
+            "sceneview: " + dir.path() + "/no/page.html: No such file or directory\n");
+}
+
 TEST(Run, HelpVersionAndUsage) {
   EXPECT_EQ(run_with({"sceneview", "--help"}, "").out.rfind("usage: sceneview", 0), 0u);
   EXPECT_EQ(run_with({"sceneview", "--version"}, "").out.rfind("sceneview ", 0), 0u);
