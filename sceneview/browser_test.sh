@@ -34,7 +34,9 @@ page() {
     fail "sceneview: $(cat "$work/$case.err")"
     return 1
   fi
-  timeout 120 chromium --headless=new --no-sandbox --disable-gpu --enable-unsafe-swiftshader \
+  # Chromium's own files (profile, crash reports) stay in the scratch folder.
+  HOME=$work XDG_CONFIG_HOME=$work XDG_CACHE_HOME=$work timeout 120 \
+    chromium --headless=new --no-sandbox --disable-gpu --enable-unsafe-swiftshader \
     --use-angle=swiftshader --hide-scrollbars --window-size=400,300 \
     --virtual-time-budget=10000 --user-data-dir="$work/profile" --enable-logging=stderr --v=0 \
     --dump-dom "file://$work/$case.html#probe" > "$work/$case.dom" 2> "$work/$case.log"
