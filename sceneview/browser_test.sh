@@ -39,7 +39,7 @@ page() {
     chromium --headless=new --no-sandbox --disable-gpu --enable-unsafe-swiftshader \
     --use-angle=swiftshader --hide-scrollbars --window-size=400,300 \
     --virtual-time-budget=10000 --user-data-dir="$work/profile" --enable-logging=stderr --v=0 \
-    --dump-dom "file://$work/$case.html#probe" > "$work/$case.dom" 2> "$work/$case.log"
+    --dump-dom "file://$work/$case.html#probe-pick" > "$work/$case.dom" 2> "$work/$case.log"
   sed -n '/<pre id="probe">/,/<\/pre>/p' "$work/$case.dom" |
     sed 's/.*<pre id="probe">//; s/<\/pre>.*//' > "$work/$case.grid"
   # The console holds no error: the page gathers errors and console.error
@@ -88,6 +88,9 @@ if page ahead; then
   for corner in "0 0" "0 8" "8 0" "8 8"; do
     [ "$(pixel $corner)" = 0000ff ] || fail "corner $corner is $(pixel $corner), not the background"
   done
+  # Clicking the sphere names its surface and line.
+  grep -q "<p id=\"picked\">surface red: $work/ahead.scene, line 11</p>" "$work/ahead.dom" ||
+    fail "a click names $(grep -o '<p id="picked">[^<]*' "$work/ahead.dom")"
 fi
 
 # An object to the camera's right appears in the right half only.
@@ -142,6 +145,8 @@ object ball scale 0.2 0.2 0.2 translate 3 0 2.5"
 if page instance; then
   any_red 3 5 5 8 || fail "the instance is not right of the centre"
   any_red 0 8 0 3 && fail "red left of the centre"
+  grep -q "<p id=\"picked\">Nothing there.</p>" "$work/instance.dom" ||
+    fail "a click on nothing names $(grep -o '<p id="picked">[^<]*' "$work/instance.dom")"
   grep -q 'InstancedMesh' "$work/instance.html" || fail "no instancing in the page"
 fi
 

@@ -1,7 +1,8 @@
 // The page's own script: builds the 3D scene from the data the generator
 // embedded, opens at the scene's camera, and serves the panel's buttons.
 // "#bare" in the address hides the panel, axes and grid; "#probe" also
-// writes a grid of the picture's pixels into the page (for tests).
+// writes a grid of the picture's pixels into the page, and "#probe-pick"
+// names what lies at the centre as a click there would (for tests).
 (function () {
   "use strict";
   var S = JSON.parse(document.getElementById("scene").textContent);
@@ -194,8 +195,11 @@
   renderer.domElement.addEventListener("pointerup", function (e) {
     if (!down || Math.abs(e.clientX - down[0]) + Math.abs(e.clientY - down[1]) > 4) return;
     var box = renderer.domElement.getBoundingClientRect();
-    var at = new THREE.Vector2((e.clientX - box.left) / box.width * 2 - 1,
-                               -(e.clientY - box.top) / box.height * 2 + 1);
+    pick((e.clientX - box.left) / box.width * 2 - 1, -(e.clientY - box.top) / box.height * 2 + 1);
+  });
+  // Names what lies under a point of the picture (x, y from -1 to 1, y up).
+  function pick(x, y) {
+    var at = new THREE.Vector2(x, y);
     var ray = new THREE.Raycaster();
     ray.setFromCamera(at, camera);
     var hits = ray.intersectObjects(pickable);
@@ -210,7 +214,7 @@
       }
     }
     document.getElementById("picked").textContent = text;
-  });
+  }
 
   fit();
 
@@ -227,6 +231,7 @@
       }
       rows.push(cells.join(" "));
     }
+    if (location.hash.indexOf("pick") >= 0) pick(0, 0);  // as a click at the centre
     var out = document.createElement("pre");
     out.id = "probe";
     out.textContent = rows.join("\n");
