@@ -30,6 +30,7 @@ void read_primitive(Reader& r, const std::string& kind, SourceRef where) {
   std::string surface = r.name(kind.c_str());
   const char* what = kind.c_str();
   std::vector<Vec3> points;
+  points.reserve(8);
   double values[18];
   std::string file;
   if (kind == "sphere") {
@@ -57,7 +58,7 @@ void read_primitive(Reader& r, const std::string& kind, SourceRef where) {
     file = r.name(what);  // heightfield
   }
   Mat4 m = read_transforms(r);
-  read_textures(r, kind + " of surface " + surface, where);
+  if (r.next_is_word("texture")) read_textures(r, kind + " of surface " + surface, where);
   ++r.scene.primitive_counts[kind];
 
   Group& group = r.group();
