@@ -98,7 +98,7 @@ if [ -x "$build/bin/sceneview" ] && [ -x "$build/bin/meshimport" ] && [ -s "$dat
     # Random corners make every triangle cross much of the picture: the
     # software rasteriser's worst case, given at most 15 minutes.
     HOME=$profile timeout 900 chromium --headless=new --no-sandbox --disable-gpu \
-      --enable-unsafe-swiftshader --use-angle=swiftshader --hide-scrollbars --window-size=400,300 \
+      --enable-unsafe-swiftshader --use-angle=swiftshader --hide-scrollbars --window-size=800,600 \
       --virtual-time-budget=900000 --user-data-dir="$profile" \
       --dump-dom "file://$(cd "$data" && pwd)/view.html#probe" 2>/dev/null > "$data/view.dom"
     end=$(date +%s.%N)
