@@ -8,6 +8,7 @@
 #include "base64.h"
 #include "finish.h"
 #include "joined.h"
+#include "page_assets.h"
 #include "page_writer.h"
 #include "reader.h"
 #include "sceneview.h"
@@ -273,6 +274,60 @@ TEST(Run, ExpressionsThroughTheCPreprocessor) {
   RunResult bad = run_with({"sceneview", scene}, "");
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "sceneview: " + scene + ", line 4: unknown statement 'spher'\n");
+}
+
+// The page needs nothing beside it, and its geometry is binary: beyond the
+// inlined scripts, a mesh's page is well under twice its float32 data.
+TEST(Page, SelfContainedAndCompact) {
+  std::string scene = "surface s\n\tdiffuse 1 0 0\n";
+  const int kTriangles = 20000;
+  for (int k = 0; k < kTriangles; ++k) {
+    double x = k * 0.001234567;
+    char line[160];
+    std::snprintf(line, sizeof line, "triangle s %.6f 0.123457 1.23457 %.6f 1.5 2.5 0 %.6f 3.25\n",
+                  x, x + 1, x);
+    scene += line;
+  }
+  RunResult result = run_with({"sceneview"}, scene);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string& page = result.out;
+  for (const char* outside : {"<script src", "<link", "<img", "<iframe", "@import"}) {
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+  std::size_t inlined =
+      kThreeJs.size() + kOrbitControlsJs.size() + kPageJs.size() + kPageCss.size();
+  std::size_t float_bytes = std::size_t{kTriangles} * 9 * sizeof(float);
+  EXPECT_LT(page.size() - inlined, 2 * float_bytes);
+  EXPECT_GT(page.size() - inlined, float_bytes);        // all of it is there
+  EXPECT_EQ(page.find("0.123457"), std::string::npos);  // not as text
+}
+
+// Height k stands at column k mod n, row k div n over the unit square,
+// and the file is found beside the scene.
+TEST(Heightfield, HeightsWhereTheGridPutsThem) {
+  ScratchDirectory dir;
+  ASSERT_TRUE(dir.ok());
+  const unsigned char grid[] = {2, 0, 0, 0, 0, 0, 0, 0, 0,    0,
+                                0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x40};  // 0 0 0 4
+  dir.write("hill.hf", std::string_view(reinterpret_cast<const char*>(grid), sizeof grid));
+  dir.write("short.hf", std::string_view("\2\0", 2));
+  std::string scene = dir.write("scene.new",
+                                "heightfield s hill.hf translate 10 0 0\n"
+                                "heightfield s short.hf\n");
+  Scene read;
+  LineSource lines(read.file_names, scene, nullptr, {});
+  Scanner scan(lines, read);
+  read_scene(scan, read, folder_of(scene));
+  const Batch& batch = read.groups[0].batches.at("s");
+  ASSERT_EQ(batch.triangles(), 2u);
+  for (std::size_t k = 0; k < batch.positions.size(); k += 3) {
+    bool high = batch.positions[k + 2] > 0;
+    EXPECT_EQ(high, batch.positions[k] == 11.0f && batch.positions[k + 1] == 1.0f);
+  }
+  ASSERT_EQ(read.not_shown.size(), 1u);
+  EXPECT_EQ(read.not_shown[0].text,
+            "heightfield short.hf: shorter than its grid size (drawn as the outline of its "
+            "square)");
 }
 
 TEST(Heightfield, MissingFileIsNamedAndOutlined) {
