@@ -8,7 +8,7 @@
 // Placements through nested definitions stop at this depth, and in all at
 // this many, so that a definition that holds itself cannot run away.
 inline constexpr int kMostNesting = 64;
-inline constexpr std::size_t kMostPlacements = 10'000'000;
+inline constexpr std::size_t kMostPlacements = 1'000'000;
 
 void finish_scene(Scene& scene);
 

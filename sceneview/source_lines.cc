@@ -2,6 +2,7 @@
 
 #include "joined.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cctype>
@@ -115,7 +116,15 @@ void LineSource::open(const std::string& path, const std::string& shown, std::FI
     if (file->stream == nullptr) {
       std::string reason = std::strerror(errno);
       if (files_.empty()) throw SceneError{{file->shown, 0}, reason};
-      throw SceneError{from, "cannot open \"" + path + "\": " + reason};
+      throw SceneError{from, joined({"cannot open \"", path, "\": ", reason})};
+    }
+    // An included device or pipe (/dev/zero) could hand over one endless
+    // line; only a regular file is included.
+    struct stat status;
+    if (!files_.empty() &&
+        (fstat(fileno(file->stream), &status) != 0 || !S_ISREG(status.st_mode))) {
+      std::fclose(file->stream);
+      throw SceneError{from, joined({"cannot include \"", path, "\": not a regular file"})};
     }
     file->owned = true;
   }
