@@ -138,6 +138,13 @@ void finish_scene(Scene& scene) {
   std::vector<std::size_t> chain;
   placer.place(0, Mat4{}, chain);
   place_outlines(scene);
+  for (std::size_t g = 1; g < scene.groups.size(); ++g) {
+    const Group& group = scene.groups[g];
+    if (group.placed_by.empty()) {
+      scene.not_shown.push_back(
+          {group.where, "definition " + group.name + " (no object statement places it)"});
+    }
+  }
 
   // A plane is a square about four times the scene across, around the
   // point of the plane nearest the scene's centre.

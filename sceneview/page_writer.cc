@@ -148,8 +148,12 @@ void write_panel(PageOut& page, const Scene& scene) {
       "<div id=\"panel\"><div id=\"buttons\"><button id=\"home\" title=\"Home key\">"
       "scene camera</button><button id=\"wire\">wireframe</button><button id=\"axes\">"
       "axes and grid</button><button id=\"fold\">panel</button></div>\n<div id=\"info\">"
-      "<p id=\"picked\">Click an object to name its surface and line.</p>\n"
-      "<h3>Counts</h3><table id=\"counts\">\n");
+      "<p id=\"picked\">Click an object to name its surface and line.</p>\n");
+  if (scene.lights.empty()) {
+    page.put(
+        "<p id=\"no-light\">The scene has no light: the page lights it from the camera.</p>\n");
+  }
+  page.put("<h3>Counts</h3><table id=\"counts\">\n");
   std::string lines = count_lines(scene);
   for (std::size_t at = 0; at < lines.size();) {
     std::size_t end = lines.find('\n', at);

@@ -114,6 +114,24 @@ TEST(Reading, NormalsOnlyWhereShapesAreCurved) {
   EXPECT_EQ(batch.normals[2], 1.0f);  // the triangle's own normal, +z
 }
 
+// What is read but not drawn is listed with its place.
+TEST(Reading, NotShownWithTheirLines) {
+  Scene scene = scene_of(
+      "samples 4\nname unused list\nsphere s 1 0 0 0\nend\nobject missing\n"
+      "plane s 0 0 1 0 0 0\natmosphere mist 1 1 1 0.5 0.5 0.5 0 3\n");
+  std::vector<std::string> notes;
+  for (const Note& note : scene.not_shown) {
+    notes.push_back(std::to_string(note.where.line) + " " + note.text);
+  }
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       "1 samples (a rendering option)",
+                       "7 mist (a fog that thins with height; the page's fog cannot)",
+                       "5 object missing: no definition of that name",
+                       "2 definition unused (no object statement places it)",
+                       "6 plane whose normal is 0 0 0",
+                       "3 surface s is not defined (drawn with the default surface)"}));
+}
+
 TEST(Reading, EndCapsFollowTheName) {
   const char* text = "cylinder s 1 0 0 0 0 0 2\n#ifdef ENDCAPS\ndisc s 1 0 0 0 0 0 -2\n#endif\n";
   EXPECT_EQ(scene_of(text).primitive_counts.count("disc"), 0u);
