@@ -162,6 +162,23 @@ if page hill; then
   any_red 1 3 0 3 && fail "high ground on the left"
 fi
 
+# A checker is drawn as one: cells of the texture's scale, in both colours.
+red_sphere_scene checker "$view" "surface green
+	diffuse 0 1 0
+box red -4 -1 -3 4 0 3 texture checker green scale 2 2 2"
+if page checker; then
+  reds=0
+  greens=0
+  for r in 1 2 3 4 5 6 7; do
+    for c in 1 2 3 4 5 6 7; do
+      p=$(pixel $r $c)
+      is_red "$p" && reds=$((reds + 1))
+      [ "$(green "$p")" -gt 100 ] && [ "$(red "$p")" -lt 60 ] && greens=$((greens + 1))
+    done
+  done
+  [ $reds -ge 10 ] && [ $greens -ge 10 ] || fail "checker cells: $reds red, $greens green"
+fi
+
 # The panel's counts are the scene's.
 red_sphere_scene counts "$view" "name tile list
 box red 0 0 0 1 1 0.1

@@ -168,7 +168,8 @@ void finish_scene(Scene& scene) {
   }
 
   for (const Group& group : scene.groups) {
-    for (const auto& [name, batch] : group.batches) {
+    for (const auto& [key, batch] : group.batches) {
+      std::string name = surface_of_key(key);
       if (scene.surfaces.count(name) != 0 || batch.runs.empty()) continue;
       SourceRef where{batch.runs[1], batch.runs[2]};
       bool told = false;

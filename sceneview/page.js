@@ -60,6 +60,23 @@
   });
   if (S.lights.length === 0) camera.add(new THREE.PointLight(0xffffff, 1));
 
+  // A checker: cubes of the given size in the object's own numbers, the
+  // surface's colour and the other surface's in turn.
+  function checkered(material, checker) {
+    material.onBeforeCompile = function (shader) {
+      shader.uniforms.checkerOther = { value: colour(checker.other) };
+      shader.uniforms.checkerSize = { value: checker.size };
+      shader.vertexShader = "varying vec3 vCheckerAt;\n" + shader.vertexShader.replace(
+        "#include <begin_vertex>", "#include <begin_vertex>\nvCheckerAt = transformed;");
+      shader.fragmentShader = "uniform vec3 checkerOther;\nuniform float checkerSize;\n" +
+        "varying vec3 vCheckerAt;\n" + shader.fragmentShader.replace(
+          "vec4 diffuseColor = vec4( diffuse, opacity );",
+          "vec3 checkerCell = floor(vCheckerAt / checkerSize + 0.0001);\n" +
+          "vec4 diffuseColor = vec4(mod(checkerCell.x + checkerCell.y + checkerCell.z, 2.0) < 0.5" +
+          " ? diffuse : checkerOther, opacity);");
+    };
+  }
+
   var materials = S.materials.map(function (m) {
     var gloss = Math.min(m.reflect, 1) * 0.3;
     var material = new THREE.MeshPhongMaterial({
@@ -69,6 +86,7 @@
       shininess: Math.max(m.specpow, gloss > 0 ? 60 : 1),
       side: THREE.DoubleSide
     });
+    if (m.checker) checkered(material, m.checker);
     if (m.transp > 0) {
       material.transparent = true;
       material.opacity = Math.max(0.1, 1 - m.transp);
@@ -81,7 +99,10 @@
   // instanced mesh needs a material of its own.
   var instancedMaterials = [];
   function instancedMaterial(k) {
-    if (!instancedMaterials[k]) instancedMaterials[k] = materials[k].clone();
+    if (!instancedMaterials[k]) {
+      instancedMaterials[k] = materials[k].clone();
+      instancedMaterials[k].onBeforeCompile = materials[k].onBeforeCompile;
+    }
     return instancedMaterials[k];
   }
 

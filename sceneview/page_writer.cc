@@ -206,8 +206,13 @@ void write_data(PageOut& page, const Scene& scene) {
       for (SourceRef ref : group.placed_by) refs.insert(refs.end(), {ref.file, ref.line});
       placed_by = page.blob(refs.data(), refs.size() * sizeof(std::uint32_t));
     }
-    for (const auto& [name, batch] : group.batches) {
+    for (const auto& [key, batch] : group.batches) {
       if (batch.positions.empty()) continue;
+      // A definition's checker covers what has none of its own.
+      std::string name = key;
+      if (checker_of_key(key).size <= 0 && group.checker.size > 0) {
+        name = batch_key(key, group.checker);
+      }
       std::string positions =
           page.blob(batch.positions.data(), batch.positions.size() * sizeof(float));
       std::string normals =
@@ -255,12 +260,21 @@ void write_data(PageOut& page, const Scene& scene) {
             "}";
   }
   json += "],\n\"materials\":[";
+  auto diffuse_of = [&](const std::string& name) {
+    auto found = scene.surfaces.find(name);
+    return found != scene.surfaces.end() ? found->second.diffuse : Vec3{0.8, 0.8, 0.8};
+  };
   for (std::size_t k = 0; k < material_names.size(); ++k) {
-    auto found = scene.surfaces.find(material_names[k]);
+    std::string name = surface_of_key(material_names[k]);
+    Checker checker = checker_of_key(material_names[k]);
+    auto found = scene.surfaces.find(name);
     Surface surface;
     surface.diffuse = {0.8, 0.8, 0.8};  // the default surface: a plain light grey
     if (found != scene.surfaces.end()) surface = found->second;
-    json += std::string(k ? ",\n" : "") + "{\"name\":" + json_text(material_names[k]) +
+    json += std::string(k ? ",\n" : "") + "{\"name\":" + json_text(name) + ",\"checker\":" +
+            (checker.size > 0 ? "{\"other\":" + json_vector(diffuse_of(checker.other)) +
+                                    ",\"size\":" + json_number(checker.size) + "}"
+                              : std::string("null")) +
             ",\"defined\":" + (found != scene.surfaces.end() ? "true" : "false") +
             ",\"ambient\":" + json_vector(surface.ambient) +
             ",\"diffuse\":" + json_vector(surface.diffuse) +

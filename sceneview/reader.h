@@ -37,8 +37,9 @@ bool read_object_statement(Reader& r, const std::string& word);
 // The transforms after a primitive, an instance or the eye point, in the
 // order they are written, each applied after the ones before it.
 Mat4 read_transforms(Reader& r);
-// Texture clauses, each named in the panel as carried by `on`.
-void read_textures(Reader& r, const std::string& on, SourceRef where);
+// Texture clauses, each named in the panel as carried by `on`. Returns the
+// last checker among them (size 0: none).
+Checker read_textures(Reader& r, const std::string& on, SourceRef where);
 // Whether `word` begins a statement, a transform or a texture clause.
 bool is_keyword(const std::string& word);
 // Writes a heightfield's grid into `batch` (reader_heightfield.cc); false

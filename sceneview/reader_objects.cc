@@ -58,15 +58,16 @@ void read_primitive(Reader& r, const std::string& kind, SourceRef where) {
     file = r.name(what);  // heightfield
   }
   Mat4 m = read_transforms(r);
-  if (r.next_is_word("texture")) read_textures(r, kind + " of surface " + surface, where);
+  Checker checker;
+  if (r.next_is_word("texture")) checker = read_textures(r, kind + " of surface " + surface, where);
   ++r.scene.primitive_counts[kind];
 
   Group& group = r.group();
   if (kind == "plane") {
-    group.planes.push_back({surface, points[0], points[1], m, where});
+    group.planes.push_back({batch_key(surface, checker), points[0], points[1], m, where});
     return;
   }
-  Batch& batch = group.batches[surface];
+  Batch& batch = group.batches[batch_key(surface, checker)];
   std::uint64_t first = batch.triangles();
   if (kind == "sphere") {
     add_sphere(batch, m, values[0], points[0]);
@@ -175,26 +176,36 @@ Mat4 read_transforms(Reader& r) {
   }
 }
 
-void read_textures(Reader& r, const std::string& on, SourceRef where) {
+Checker read_textures(Reader& r, const std::string& on, SourceRef where) {
+  Checker checker;
   while (r.next_is_word("texture")) {
     r.scan.take();
     std::string kind = r.name("texture");
     const char* pattern = texture_pattern(kind);
     if (pattern == nullptr) r.fail("texture: unknown kind '" + kind + "'");
     std::string text = kind;
+    std::string last_name;
     for (const char* p = pattern; *p != '\0'; ++p) {
       const Token& token = r.scan.peek();
       if (*p == 'n') {
         text += ' ';
         text += number_text(r.number(kind.c_str()));
       } else if (*p == 'N' || (token.kind == TokenKind::word && !is_keyword(token.text))) {
+        last_name = r.name(kind.c_str());
         text += ' ';
-        text += r.name(kind.c_str());
+        text += last_name;
       }
     }
-    read_transforms(r);  // they move the pattern, not the object
+    // The transforms move the pattern, not the object: a checker's cells
+    // are as large as the transform stretches its x axis.
+    Mat4 m = read_transforms(r);
+    if (kind == "checker") {
+      checker.other = last_name;
+      checker.size = length(Vec3{m.m[0], m.m[1], m.m[2]});
+    }
     r.scene.textures.push_back({text, on, where});
   }
+  return checker;
 }
 
 bool read_object_statement(Reader& r, const std::string& word) {
@@ -207,9 +218,10 @@ bool read_object_statement(Reader& r, const std::string& word) {
     read_definition(r, where);
   } else if (word == "end") {
     if (r.open_groups.size() < 2) r.fail("'end' without a definition");
-    std::string name = r.group().name;
+    std::size_t closed = r.open_groups.back();
     r.open_groups.pop_back();
-    read_textures(r, "object " + name, where);
+    Checker checker = read_textures(r, "object " + r.scene.groups[closed].name, where);
+    if (checker.size > 0) r.scene.groups[closed].checker = checker;
   } else if (word == "object") {
     read_instance(r, where);
   } else {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,11 +69,40 @@ struct PendingPlane {
   SourceRef where;
 };
 
+// A checker texture drawn as one: cubes `size` across in the object's own
+// numbers, alternating the surface's diffuse colour with that of `other`.
+struct Checker {
+  std::string other;
+  double size = 0;  // 0: no checker
+};
+
+// Triangles are merged by surface, and by checker where one is drawn: the
+// key is the surface's name, or the name, a unit separator and the checker.
+inline std::string batch_key(const std::string& surface, const Checker& checker) {
+  if (checker.size <= 0) return surface;
+  char size[32];
+  std::snprintf(size, sizeof size, "%.9g", checker.size);
+  return surface + '\x1f' + checker.other + '\x1f' + size;
+}
+
+inline std::string surface_of_key(const std::string& key) {
+  return key.substr(0, key.find('\x1f'));
+}
+
+inline Checker checker_of_key(const std::string& key) {
+  std::size_t first = key.find('\x1f');
+  if (first == std::string::npos) return {};
+  std::size_t second = key.find('\x1f', first + 1);
+  return {key.substr(first + 1, second - first - 1),
+          std::strtod(key.c_str() + second + 1, nullptr)};
+}
+
 // The top level (group 0) or one definition.
 struct Group {
   std::string name;
   SourceRef where;
-  std::map<std::string, Batch> batches;  // by surface name
+  std::map<std::string, Batch> batches;  // by batch_key
+  Checker checker;                       // the definition's own checker texture
   std::vector<Instance> instances;
   std::vector<PendingPlane> planes;
   std::vector<float> outline;        // line segments, 6 floats each
