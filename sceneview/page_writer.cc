@@ -175,7 +175,7 @@ void write_panel(PageOut& page, const Scene& scene) {
     page.put("<li>and " + std::to_string(scene.not_shown.size() - kMostListed) + " more</li>\n");
   }
   page.put("</ul>\n<h3>Textures (" + std::to_string(scene.textures.size()) +
-           ", drawn in the surface colour)</h3><ul id=\"textures\">\n");
+           "; a checker drawn as one, the rest in the surface colour)</h3><ul id=\"textures\">\n");
   for (std::size_t k = 0; k < scene.textures.size() && k < kMostListed; ++k) {
     const TextureUse& use = scene.textures[k];
     page.put("<li>" + html_text(use.text) + " on " + html_text(use.on) + " <span class=\"at\">" +
