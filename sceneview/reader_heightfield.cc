@@ -57,9 +57,6 @@ bool build_heightfield(Batch& batch, const Mat4& m, const std::string& path, std
   } catch (const hf_format::ReadFailure& failure) {
     problem = std::strerror(failure.error_number);
     return false;
-  } catch (const std::bad_alloc&) {
-    problem = "too large to hold";
-    return false;
   }
   std::int64_t step = (n + kMostPointsASide - 2) / (kMostPointsASide - 1);
   auto point = [&](std::int64_t row, std::int64_t col) {
