@@ -6,6 +6,12 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r'; }
 
+// Whether "/*" starts at `at` (tested a character at a time: this runs for
+// every character of the scene).
+bool opens_comment(const std::string& line, std::size_t at) {
+  return line[at] == '/' && at + 1 < line.size() && line[at + 1] == '*';
+}
+
 }  // namespace
 
 bool number_of(const std::string& text, double& value) {
@@ -74,14 +80,14 @@ void Scanner::read_token(Token& token) {
     }
     while (at_ < line_.size() && is_blank(line_[at_])) ++at_;
     if (at_ >= line_.size()) continue;
-    if (line_.compare(at_, 2, "/*") == 0) {
+    if (opens_comment(line_, at_)) {
       in_comment_ = true;
       comment_where_ = line_where_;
       at_ += 2;
       continue;
     }
     std::size_t start = at_;
-    while (at_ < line_.size() && !is_blank(line_[at_]) && line_.compare(at_, 2, "/*") != 0) ++at_;
+    while (at_ < line_.size() && !is_blank(line_[at_]) && !opens_comment(line_, at_)) ++at_;
     token.text.assign(line_, start, at_ - start);
     token.where = line_where_;
     token.kind = number_of(token.text, token.value) ? TokenKind::number : TokenKind::word;
