@@ -81,6 +81,21 @@ TEST(Transforms, AppliedInTheOrderWritten) {
   }
 }
 
+// The eye point follows its transforms; an instance inside a definition is
+// placed through the placement of the definition around it.
+TEST(Transforms, EyePointAndNestedInstances) {
+  Scene scene = scene_of(
+      "eyep 0 -10 0 rotate 0 0 1 90\n\nname a list\nsphere s 1 0 0 0\nend\n"
+      "name b list\nobject a translate 1 0 0\nend\nobject b rotate 0 0 1 90 translate 0 0 5\n");
+  EXPECT_NEAR(scene.camera.eye.x, 10, 1e-9);
+  EXPECT_NEAR(scene.camera.eye.y, 0, 1e-9);
+  const Group& a = scene.groups[scene.group_by_name.at("a")];
+  ASSERT_EQ(a.placements.size(), 16u);
+  EXPECT_NEAR(a.placements[12], 0, 1e-6);
+  EXPECT_NEAR(a.placements[13], 1, 1e-6);
+  EXPECT_NEAR(a.placements[14], 5, 1e-6);
+}
+
 TEST(Reading, CountsWhatTheSceneHolds) {
   const char* text =
       "/* Converted by scenelift */\n#define ENDCAPS\n"
