@@ -150,6 +150,12 @@ int run(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std
       return kStatusUsage;
     case Asked::run: break;
   }
+  // A page of a megabyte or more is no use on a terminal.
+  if (options.output.empty() && ::isatty(fileno(out))) {
+    put_message(err,
+                joined({kWho, "the page would go to a terminal; give -o PAGE.html\n", kUsageLine}));
+    return kStatusUsage;
+  }
   std::error_code ignored;
   if (!options.output.empty() && options.input != "-" &&
       std::filesystem::equivalent(options.output, options.input, ignored)) {
