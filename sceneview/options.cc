@@ -52,9 +52,14 @@ ViewOptions parse_command_line(const std::vector<std::string>& args) {
       continue;
     }
     // -DNAME and -UNAME, the C compilers' way, as well as -D NAME.
-    if (arg.kind == option_scan::ArgKind::flag && arg.name.size() > 2 &&
-        (arg.name.compare(0, 2, "-D") == 0 || arg.name.compare(0, 2, "-U") == 0)) {
+    bool joined_name = arg.name.size() > 2 &&
+                       (arg.name.compare(0, 2, "-D") == 0 || arg.name.compare(0, 2, "-U") == 0);
+    if (joined_name && arg.kind == option_scan::ArgKind::flag) {
       options.names.emplace_back(arg.name.substr(2), arg.name[1] == 'D');
+      continue;
+    }
+    if (joined_name && arg.kind == option_scan::ArgKind::unwanted_value) {  // -DNAME=VALUE
+      options.names.emplace_back(arg.name.substr(2) + "=" + arg.value, arg.name[1] == 'D');
       continue;
     }
     if (arg.kind == option_scan::ArgKind::valued && !arg.value.empty()) {

@@ -34,58 +34,75 @@ std::string place_text(const Scene& scene, SourceRef where) {
   return file + ", line " + std::to_string(where.line);
 }
 
+// Reads a named scene through the system's C preprocessor, whose line
+// markers keep the places messages name. `why` says what asked for it.
+// Returns an empty string when the scene was read, else the message.
+std::string read_through_cpp(const ViewOptions& options, const std::string& why, Scene& scene) {
+  CppRun run;
+  std::string problem;
+  if (!start_cpp(options.input, options.names, run, problem)) {
+    return joined(
+        {kWho, why, " needs the C preprocessor (cpp), which could not be run: ", problem, "\n"});
+  }
+  scene = Scene{};
+  std::string message;
+  try {
+    LineSource lines(scene.file_names, options.input, run.output, {});
+    Scanner scan(lines, scene);
+    read_scene(scan, scene, folder_of(options.input));
+    scene.not_shown.insert(scene.not_shown.end(), lines.notes.begin(), lines.notes.end());
+  } catch (const SceneError& error) {
+    message = joined({kWho, place_text(scene, error.where), ": ", error.text, "\n"});
+  } catch (const NeedsCpp& again) {
+    message = joined(
+        {kWho, place_text(scene, again.where), ": ", again.text, " left by the C preprocessor\n"});
+  }
+  // Stopped early, cpp may fail on the pipe closed before it: the message
+  // that stopped the reading is the one to give.
+  int status = finish_cpp(run);
+  if (status != 0 && message.empty()) {
+    return joined({kWho, options.input, ": the C preprocessor failed (status ",
+                   std::to_string(status), ")\n"});
+  }
+  return message;
+}
+
 // Reads the scene through this program's own preprocessor, or, when a line
-// needs a full C preprocessor, through cpp. Returns an empty string when
-// the scene was read, else the complete message.
+// or a -D NAME=VALUE needs a full C preprocessor, through cpp. Returns an
+// empty string when the scene was read, else the complete message.
 std::string read_input(const ViewOptions& options, std::FILE* in, Scene& scene) {
   std::set<std::string> defined;
+  std::string valued;  // a -D with a value
   for (const auto& [name, define] : options.names) {
+    if (name.find('=') != std::string::npos) valued = name;
     if (define) {
       defined.insert(name);
     } else {
       defined.erase(name);
     }
   }
-  std::string folder = options.input == "-" ? std::string() : folder_of(options.input);
+  bool from_stdin = options.input == "-";
+  if (!valued.empty()) {
+    if (from_stdin) {
+      return joined(
+          {kWho, "-D ", valued, " needs the C preprocessor, which reads a named file only\n"});
+    }
+    return read_through_cpp(options, "-D " + valued, scene);
+  }
   try {
-    LineSource lines(scene.file_names, options.input, options.input == "-" ? in : nullptr, defined);
+    LineSource lines(scene.file_names, options.input, from_stdin ? in : nullptr, defined);
     Scanner scan(lines, scene);
-    read_scene(scan, scene, folder);
+    read_scene(scan, scene, from_stdin ? std::string() : folder_of(options.input));
     scene.not_shown.insert(scene.not_shown.end(), lines.notes.begin(), lines.notes.end());
     return {};
   } catch (const SceneError& error) {
-    return std::string(kWho) + place_text(scene, error.where) + ": " + error.text + "\n";
+    return joined({kWho, place_text(scene, error.where), ": ", error.text, "\n"});
   } catch (const NeedsCpp& needs) {
-    std::string place = place_text(scene, needs.where);
-    if (options.input == "-") {
-      return std::string(kWho) + place + ": " + needs.text +
-             " needs the C preprocessor, which reads a named file only\n";
+    std::string why = joined({place_text(scene, needs.where), ": ", needs.text});
+    if (from_stdin) {
+      return joined({kWho, why, " needs the C preprocessor, which reads a named file only\n"});
     }
-    CppRun run;
-    std::string problem;
-    if (!start_cpp(options.input, options.names, run, problem)) {
-      return std::string(kWho) + place + ": " + needs.text +
-             " needs the C preprocessor (cpp), which could not be run: " + problem + "\n";
-    }
-    scene = Scene{};
-    std::string message;
-    try {
-      LineSource lines(scene.file_names, options.input, run.output, {});
-      Scanner scan(lines, scene);
-      read_scene(scan, scene, folder);
-      scene.not_shown.insert(scene.not_shown.end(), lines.notes.begin(), lines.notes.end());
-    } catch (const SceneError& error) {
-      message = std::string(kWho) + place_text(scene, error.where) + ": " + error.text + "\n";
-    } catch (const NeedsCpp& again) {
-      message = std::string(kWho) + place_text(scene, again.where) + ": " + again.text +
-                " left by the C preprocessor\n";
-    }
-    int status = finish_cpp(run);
-    if (status != 0) {
-      return std::string(kWho) + options.input + ": the C preprocessor failed (status " +
-             std::to_string(status) + ")\n" + message;
-    }
-    return message;
+    return read_through_cpp(options, why, scene);
   }
 }
 

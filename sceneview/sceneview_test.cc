@@ -303,6 +303,14 @@ TEST(Run, ExpressionsThroughTheCPreprocessor) {
        {"<td>sphere</td><td class=\"n\">1</td>", "<td>superq</td><td class=\"n\">1</td>"}) {
     EXPECT_NE(ok.out.find(count), std::string::npos) << count;
   }
+  dir.write("scene.new", "sphere s R 0 0 0\n");
+  RunResult valued = run_with({"sceneview", "-D", "R=3", scene}, "");
+  ASSERT_EQ(valued.status, 0) << valued.err;
+  EXPECT_NE(valued.out.find("<td>sphere</td><td class=\"n\">1</td>"), std::string::npos);
+  RunResult from_stdin = run_with({"sceneview", "-DR=3"}, "sphere s R 0 0 0\n");
+  EXPECT_EQ(from_stdin.status, 1);
+  EXPECT_EQ(from_stdin.err,
+            "sceneview: -D R=3 needs the C preprocessor, which reads a named file only\n");
   dir.write("scene.new", "#if 1\nsphere s 1 0 0 0\n#endif\nspher\n");
   RunResult bad = run_with({"sceneview", scene}, "");
   EXPECT_EQ(bad.status, 1);
