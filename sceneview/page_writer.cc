@@ -135,10 +135,14 @@ const char* light_kind(LightKind kind) {
   return "point";
 }
 
-std::uint64_t triangle_count(const Scene& scene) {
+// Triangles as the page holds them (a definition's once), and as it draws
+// them (a definition's at every placement; one never placed not at all).
+std::uint64_t triangle_count(const Scene& scene, bool drawn) {
   std::uint64_t total = 0;
-  for (const Group& group : scene.groups) {
-    for (const auto& [name, batch] : group.batches) total += batch.triangles();
+  for (std::size_t g = 0; g < scene.groups.size(); ++g) {
+    const Group& group = scene.groups[g];
+    std::uint64_t times = !drawn || g == 0 ? 1 : group.placed_by.size();
+    for (const auto& [name, batch] : group.batches) total += batch.triangles() * times;
   }
   return total;
 }
@@ -307,7 +311,8 @@ std::string count_lines(const Scene& scene) {
       lines += std::string(kind) + " " + std::to_string(found->second) + "\n";
     }
   }
-  lines += "triangles drawn " + std::to_string(triangle_count(scene)) + "\n";
+  lines += "triangles " + std::to_string(triangle_count(scene, false)) + "\n";
+  lines += "triangles drawn " + std::to_string(triangle_count(scene, true)) + "\n";
   lines += "surfaces " + std::to_string(scene.surface_statements) + "\n";
   lines += "lights " + std::to_string(scene.lights.size()) + "\n";
   lines += "definitions " + std::to_string(scene.definitions) + "\n";

@@ -109,8 +109,10 @@ TEST(Reading, CountsWhatTheSceneHolds) {
   Scene scene = scene_of(text);
   EXPECT_EQ(count_lines(scene),
             "sphere 1\ntriangle 1\npoly 1\ncylinder 1\ndisc 2\nbox 1\nsuperq 1\n"
-            "triangles drawn " +
+            "triangles " +
                 std::to_string(960 + 1 + 2 + 12 + 64 + 64) +
+                // the leg's cylinder and caps, placed twice
+                "\ntriangles drawn " + std::to_string(960 + 1 + 2 + 12 + 2 * (64 + 64)) +
                 "\nsurfaces 2\nlights 1\ndefinitions 1\ninstances 2\n");
   // Both placements of the leg, at their transforms.
   const Group& leg = scene.groups[scene.group_by_name.at("leg")];
