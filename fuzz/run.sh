@@ -51,6 +51,7 @@ run_target fuzz_scenelift \
   "$(seed_dir scenelift "$root"/tests/cases/scenelift/*/stdin "$root"/examples/*.old \
     "$root"/fuzz/seeds/scenelift/*)" \
   -dict="$root/fuzz/scenelift.dict"
+run_target fuzz_sceneview "$(seed_dir sceneview "$root"/fuzz/seeds/sceneview/*)"
 run_target fuzz_facetor \
   "$(seed_dir facetor "$root"/fuzz/seeds/facetor/*)"
 run_target fuzz_elevmap \
