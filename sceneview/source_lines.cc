@@ -1,9 +1,10 @@
 #include "source_lines.h"
 
 #include "joined.h"
+#include "regular_file.h"
 
-#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -112,19 +113,22 @@ void LineSource::open(const std::string& path, const std::string& shown, std::FI
         throw SceneError{from, joined({"\"", path, "\" includes itself (an include cycle)"})};
       }
     }
-    file->stream = std::fopen(path.c_str(), "r");
-    if (file->stream == nullptr) {
-      std::string reason = std::strerror(errno);
-      if (files_.empty()) throw SceneError{{file->shown, 0}, reason};
-      throw SceneError{from, joined({"cannot open \"", path, "\": ", reason})};
-    }
-    // An included device or pipe (/dev/zero) could hand over one endless
-    // line; only a regular file is included.
-    struct stat status;
-    if (!files_.empty() &&
-        (fstat(fileno(file->stream), &status) != 0 || !S_ISREG(status.st_mode))) {
-      std::fclose(file->stream);
-      throw SceneError{from, joined({"cannot include \"", path, "\": not a regular file"})};
+    // The scene named on the command line may be a pipe; an included file
+    // must be a regular one, refused at once otherwise (a FIFO would block
+    // the open, a device hand over one endless line).
+    if (files_.empty()) {
+      file->stream = std::fopen(path.c_str(), "r");
+      if (file->stream == nullptr) throw SceneError{{file->shown, 0}, std::strerror(errno)};
+    } else {
+      regular_file::OpenedFile opened = regular_file::open_regular(path);
+      if (opened.problem == regular_file::OpenProblem::not_regular)
+        throw SceneError{from, joined({"cannot include \"", path, "\": not a regular file"})};
+      if (opened.fd >= 0) file->stream = ::fdopen(opened.fd, "r");
+      if (file->stream == nullptr) {
+        int error = opened.fd >= 0 ? errno : opened.error_number;
+        if (opened.fd >= 0) ::close(opened.fd);
+        throw SceneError{from, joined({"cannot open \"", path, "\": ", std::strerror(error)})};
+      }
     }
     file->owned = true;
   }
