@@ -2,7 +2,8 @@
 // raster's folder (absolute, "../", a symlink leading out, /proc), devices
 // and FIFOs, each made here in a scratch folder. Every case asserts the
 // message, the status, that no height was written on standard output and
-// that the scratch folder holds afterwards what it held before.
+// that the scratch folder holds afterwards what it held before; each run is
+// a child process under bounds of time and memory (bounded_run.h).
 #include <cpl_error.h>
 #include <cpl_vsi.h>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bounded_run.h"
 #include "hfimport.h"
 #include "hfimport_test_support.h"
 #include "path_guard.h"
@@ -26,8 +28,7 @@ namespace hfimport {
 namespace {
 
 RunResult run(const std::vector<std::string>& args) {
-  return run_capturing(
-      [&](std::FILE* out, std::FILE* err) { return run_hfimport(args, out, err); });
+  return bounded_run([&](std::FILE* out, std::FILE* err) { return run_hfimport(args, out, err); });
 }
 
 // A 2 x 2 ESRI ASCII grid of heights 1 to 4.

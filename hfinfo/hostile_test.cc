@@ -2,7 +2,8 @@
 // lose: each case is set up here in a scratch folder, and asserts the
 // message, the status, that the folder holds afterwards what it should
 // (nothing of a failed run: no file, no staging folder) and that the
-// devices named were left as they were.
+// devices named were left as they were; each run is a child process under
+// bounds of time and memory (bounded_run.h).
 #include <gdal.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bounded_run.h"
 #include "hfinfo.h"
 #include "hfinfo_test_support.h"
 
@@ -70,6 +72,10 @@ std::string placed(std::string text, const std::string& folder) {
 
 void nothing(const std::string&) {}
 
+RunResult bounded(const std::vector<std::string>& args) {
+  return bounded_run([&](std::FILE* out, std::FILE* err) { return run_hfinfo(args, out, err); });
+}
+
 void link_to(const std::string& target, const std::string& path) {
   EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
 }
@@ -98,7 +104,7 @@ TEST_P(HostileTest, RefusesOrKeepsWhatIsThere) {
   std::map<std::string, std::string> before = contents(scratch.path());
   std::vector<std::string> args;
   for (const std::string& arg : c.args) args.push_back(placed(arg, scratch.path()));
-  RunResult result = run(args);
+  RunResult result = bounded(args);
   EXPECT_EQ(result.err, placed(c.err, scratch.path()));
   EXPECT_EQ(result.status, c.status);
   if (c.check) {
@@ -255,7 +261,7 @@ TEST(Hostile, AWriteCutShortIsAFailureAndLeavesNothing) {
   small.rlim_cur = 4096;
   auto previous = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  RunResult result = run({"--export", out, file});
+  RunResult result = bounded({"--export", out, file});
   ::setrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, previous);
   EXPECT_EQ(result.status, kStatusFailure);
