@@ -247,11 +247,26 @@ ExportScaling export_grid(const std::string& hf_file, std::int32_t grid_size,
   }
   double allowed = scaling.scaled ? scaling.scale / 2 * (1 + 1e-9) : 0;
   if (difference.largest > allowed) {
-    throw InfoFailure{
-        file, "reads back otherwise than the heights: row " + std::to_string(difference.row + 1) +
-                  " column " + std::to_string(difference.column + 1) + " gives " +
-                  double_text(difference.written) + " for " + float_text(difference.height) +
-                  "; a float32 GeoTIFF keeps every height; nothing written"};
+    throw InfoFailure{file,
+                      read_back_problem(driver_name, scaling, difference.row, difference.column,
+                                        difference.written, difference.height)};
   }
   return scaling;
+}
+
+std::string read_back_problem(const std::string& driver, const ExportScaling& scaling,
+                              std::int64_t row, std::int64_t column, double written, float height) {
+  std::string text = "reads back otherwise than the heights: row " + std::to_string(row + 1) +
+                     " column " + std::to_string(column + 1) + " gives " + double_text(written);
+  if (scaling.scaled) {
+    text += " (height " + double_text(written * scaling.scale + scaling.offset) + ") for " +
+            float_text(height) + " as " + (scaling.top == 65535 ? "16-bit " : "8-bit ") + driver +
+            " scaled by " + double_text(scaling.scale) + ", more than half a step off";
+  } else {
+    text += " for " + float_text(height) + " as float32 " + driver;
+  }
+  // A GeoTIFF of float32 holds every height of a .hf file, infinities and
+  // NaN included: the way out, unless it was the format that failed.
+  if (scaling.scaled || driver != "GTiff") text += "; a float32 GeoTIFF keeps every height";
+  return text + "; nothing written";
 }

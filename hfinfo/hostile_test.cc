@@ -217,14 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "writes only plain files\n",
                     1,
                     nullptr},
-        HostileCase{"failed_export_keeps_the_target",
-                    [](const std::string& d) { make_file(d + "/a.asc", "old grid", 0644); },
-                    {"--export", "{D}/a.asc", "{F}"},
-                    "hfinfo: {D}/a.asc: reads back otherwise than the heights: row 2 column 1 "
-                    "gives 3.4028234663852886e+38 for inf; a float32 GeoTIFF keeps "
-                    "every height; nothing written\n",
-                    1,
-                    nullptr},
+        HostileCase{
+            "failed_export_keeps_the_target",
+            [](const std::string& d) { make_file(d + "/a.asc", "old grid", 0644); },
+            {"--export", "{D}/a.asc", "{F}"},
+            "hfinfo: {D}/a.asc: reads back otherwise than the heights: row 2 column 1 "
+            "gives 3.4028234663852886e+38 for inf as float32 AAIGrid; a float32 GeoTIFF keeps "
+            "every height; nothing written\n",
+            1,
+            nullptr},
         HostileCase{"export_replaces_the_file_a_symlink_leads_to",
                     [](const std::string& d) {
                       make_file(d + "/real.tif", "old", 0640);
