@@ -20,10 +20,15 @@ int temporary_file() {
   const char* folder = std::getenv("TMPDIR");
   std::string where = folder != nullptr && *folder != '\0' ? folder : "/tmp";
   int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
   std::string pattern = where + "/caught-XXXXXX";
-  fd = ::mkostemp(pattern.data(), O_APPEND | O_CLOEXEC);
-  if (fd >= 0) ::unlink(pattern.c_str());
+  if (fd < 0) {
+    fd = ::mkostemp(pattern.data(), O_APPEND | O_CLOEXEC);
+    if (fd >= 0) ::unlink(pattern.c_str());
+  }
+  if (fd >= 0 && fd <= STDERR_FILENO) {  // a standard stream was closed: leave it be
+    ::close(fd);
+    fd = -1;
+  }
   return fd;
 }
 
