@@ -248,13 +248,17 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 // A writer that lost bytes without saying so, as GDAL's PNG writer does on
-// a full disk: the file size limit stands in for the full disk here.
+// a full disk: the file size limit stands in for the full disk here. The
+// PNG (about 4.7 KB: heights that no filter predicts) goes a little past
+// the limit, so that only the last block, written when GDAL closes the
+// file, fails, and GDAL does not look at that.
 TEST(Hostile, AWriteCutShortIsAFailureAndLeavesNothing) {
   ScratchDirectory scratch;
-  std::string file = scratch.write(
-      "a.hf", hf_grid(64, [](int x, int y) {
-        return static_cast<float>((x * 7919 + y * 104729) % 65536);  // hardly compressible
-      }));
+  std::string file = scratch.write("a.hf", hf_grid(48, [](int x, int y) {
+                                     std::uint32_t mixed =
+                                         static_cast<std::uint32_t>(x * 64 + y) * 2654435761u;
+                                     return static_cast<float>((mixed ^ mixed >> 15) % 65536);
+                                   }));
   std::string out = scratch.path() + "/a.png";
   struct rlimit old {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -267,6 +271,8 @@ TEST(Hostile, AWriteCutShortIsAFailureAndLeavesNothing) {
   ::signal(SIGXFSZ, previous);
   EXPECT_EQ(result.status, kStatusFailure);
   EXPECT_EQ(result.err.rfind("hfinfo: " + out + ": ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find(": cannot be read back whole after writing ("), std::string::npos)
+      << result.err;
   EXPECT_NE(result.err.find("; nothing written\n"), std::string::npos) << result.err;
   EXPECT_EQ(contents(scratch.path()).size(), 1u);  // the .hf file alone
 }
