@@ -245,7 +245,10 @@ ExportScaling export_grid(const std::string& hf_file, std::int32_t grid_size,
     scaling.largest_error = difference.largest;
     return scaling;
   }
-  double allowed = scaling.scaled ? scaling.scale / 2 * (1 + 1e-9) : 0;
+  // Half a step, and what GDAL's scaling in single precision adds: a value
+  // near the top of 0..65535 is rounded to a float32 (1/256 apart) before
+  // it is rounded to the step, so a height just below a half step can go up.
+  double allowed = scaling.scaled ? scaling.scale * (0.5 + scaling.top * 0x1p-21) : 0;
   if (difference.largest > allowed) {
     throw InfoFailure{file,
                       read_back_problem(driver_name, scaling, difference.row, difference.column,

@@ -316,6 +316,26 @@ TEST(Export, AnEvenGridMapsToZero) {
   }
 }
 
+// GDAL scales in single precision: 25.641655 on -1.8..30.060625 is step
+// 56445.498, which it rounds up. Taken as the half step it nearly is, the
+// export is written (a sea-temperature grid of a public data set did this).
+TEST(Export, SinglePrecisionRoundingIsNoLoss) {
+  ScratchDirectory scratch;
+  const std::vector<float> heights = {-1.8f, 30.060625f, 25.641655f, 0};
+  std::string file = scratch.write("a.hf", hf_bytes(2, heights));
+  std::string out = scratch.path() + "/a.png";
+  RunResult result = run({"--export", out, file});
+  EXPECT_EQ(result.err, "");
+  ASSERT_EQ(result.status, kStatusSuccess);
+  DatasetHandle raster = open_written(out);
+  ASSERT_TRUE(raster);
+  std::vector<double> values = band_values(raster.get(), 1);
+  ASSERT_EQ(values.size(), 4u);
+  const double scale = (double{30.060625f} - double{-1.8f}) / 65535;
+  EXPECT_NEAR(values[2], 56445.498, 0.51);
+  EXPECT_NEAR(values[2] * scale + double{-1.8f}, 25.641655f, scale * 0.532);
+}
+
 // Formats of two files (ENVI and EHdr: the heights and a header beside
 // them) are written whole, each file under its own name, and nothing of
 // the staging is left.
