@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -15,6 +16,8 @@ namespace {
 // At most this much caught text is shown in a run: a stack can be long, and
 // it is only a warning.
 constexpr std::size_t kMostShown = 16384;
+
+std::atomic<bool> left_alone{false};
 
 int temporary_file() {
   const char* folder = std::getenv("TMPDIR");
@@ -49,8 +52,11 @@ std::string_view without_gdal_level(std::string_view line, bool& warning) {
 
 }  // namespace
 
+void leave_descriptor_2() { left_alone = true; }
+
 LibraryText::LibraryText(std::string who, std::string file, std::FILE* err, bool quiet)
     : who_(std::move(who)), file_(std::move(file)), err_(err), quiet_(quiet) {
+  if (left_alone) return;
   std::fflush(stderr);
   caught_ = temporary_file();
   if (caught_ < 0) return;

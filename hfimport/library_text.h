@@ -14,6 +14,11 @@
 
 namespace hfimport {
 
+// For a process whose descriptor 2 must stay as it is (a fuzzer: a
+// sanitizer's report of a crash goes there): no LibraryText made after it
+// catches anything.
+void leave_descriptor_2();
+
 class LibraryText {
  public:
   // `who` is the program's prefix ("hfimport"); `file` the input as named.

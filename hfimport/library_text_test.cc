@@ -5,11 +5,13 @@
 #include "library_text.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <thread>
 
+#include "bounded_run.h"
 #include "test_support.h"
 
 namespace hfimport {
@@ -80,6 +82,21 @@ TEST(LibraryText, DescriptorGivenBack) {
   EXPECT_EQ(::read(pipe.read_end, text, sizeof text), 6);
   EXPECT_EQ(std::string(text), "after\n");
   EXPECT_EQ(read_stream(err.get()), "");
+}
+
+// A fuzzer's process keeps descriptor 2 as it is (in a child here: the
+// switch is for the whole process).
+TEST(LibraryText, LeftAloneForAFuzzer) {
+  RunResult left = bounded_run([](std::FILE*, std::FILE* err) {
+    struct stat before {};
+    struct stat during {};
+    if (::fstat(STDERR_FILENO, &before) != 0) return 2;
+    leave_descriptor_2();
+    LibraryText caught("hfimport", "dem.nc", err, false);
+    if (::fstat(STDERR_FILENO, &during) != 0) return 2;
+    return before.st_ino == during.st_ino && before.st_dev == during.st_dev ? 0 : 1;
+  });
+  EXPECT_EQ(left.status, 0) << left.err;
 }
 
 }  // namespace
