@@ -84,13 +84,22 @@ LibraryText::~LibraryText() {
   std::fflush(stderr);
   ::dup2(saved_, STDERR_FILENO);
   ::close(saved_);
-  pass_on(true);
+  try {
+    pass_on(true);
+  } catch (...) {
+    // No memory for the text: it is only a warning.
+  }
   ::close(caught_);
   if (own_ != nullptr) std::fclose(own_);
 }
 
 void LibraryText::drain() {
-  if (caught_ >= 0) pass_on(false);
+  if (caught_ < 0) return;
+  try {
+    pass_on(false);
+  } catch (...) {
+    // No memory for the text: it is only a warning.
+  }
 }
 
 void LibraryText::pass_on(bool all) {
