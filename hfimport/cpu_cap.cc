@@ -1,5 +1,6 @@
 #include "cpu_cap.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,9 +20,12 @@ namespace {
 // Written from the signal handler, so made before: no allocation there.
 char cap_message[4096];
 std::size_t cap_message_length = 0;
+// The error stream as it was: during the run descriptor 2 catches what
+// libraries write themselves.
+int message_fd = STDERR_FILENO;
 
 extern "C" void past_the_cap(int) {
-  ssize_t ignored = ::write(STDERR_FILENO, cap_message, cap_message_length);
+  ssize_t ignored = ::write(message_fd, cap_message, cap_message_length);
   (void)ignored;
   ::_exit(run_ending::kStatusFailure);
 }
@@ -37,6 +41,8 @@ void cap_processor_time(int argc, char** argv) {
                                "hfimport: %s: the import took more than %d s of processor time\n",
                                command.options.raster.c_str(), seconds);
     if (length <= 0) return;
+    int copy = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (copy >= 0) message_fd = copy;
     cap_message_length =
         std::min<std::size_t>(static_cast<std::size_t>(length), sizeof cap_message - 1);
     struct sigaction action {};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hfimport.h"
+#include "library_text.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void register_fuzzed_drivers() {
   CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");  // no .aux.xml lookups
   CPLSetConfigOption("GDAL_DISABLE_READDIR_ON_OPEN", "EMPTY_DIR");
   CPLSetErrorHandler(CPLQuietErrorHandler);
+  hfimport::leave_descriptor_2();  // a crash's report must be seen
 }
 
 // Huge rasters declared by a few header bytes are valid input but would

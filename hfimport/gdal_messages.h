@@ -13,11 +13,14 @@
 
 namespace hfimport {
 
+class LibraryText;
+
 struct GdalMessages {
   std::string file;  // as named on the command line
   std::FILE* err = nullptr;
   bool quiet = false;
-  std::string cells_lost;  // the first warning that means so, or ""
+  std::string cells_lost;         // the first warning that means so, or ""
+  LibraryText* caught = nullptr;  // text libraries wrote themselves, passed on after each read
 };
 
 // While it lives, GDAL's messages on this thread go to `messages`.

@@ -13,6 +13,7 @@
 #include "gdal_messages.h"
 #include "heights.h"
 #include "hf_writer.h"
+#include "library_text.h"
 #include "options.h"
 #include "path_guard.h"
 #include "progress.h"
@@ -143,20 +144,24 @@ std::int64_t convert_raster(const ImportOptions& options, GdalMessages& messages
   return filled;
 }
 
-int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) {
+int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* error_stream) {
   if (is_terminal(out)) {
     std::fputs(
         "hfimport: standard output is a terminal; the height field is binary, "
         "redirect it to a file (hfimport RASTER > out.hf)\n",
-        err);
+        error_stream);
     return kStatusUsage;
   }
+  // What libraries write to descriptor 2 themselves, for the whole run; the
+  // program's own messages go to the stream as it was.
+  LibraryText caught("hfimport", options.raster, error_stream, options.quiet);
+  std::FILE* err = caught.stream();
   prepare_gdal();
   TermProgress progress;
   if (!options.quiet && is_terminal(err)) {
     progress.stream = err;
   }
-  GdalMessages messages{options.raster, err, options.quiet, {}};
+  GdalMessages messages{options.raster, err, options.quiet, {}, &caught};
   GdalMessageRoute route(messages);
   hf_format::HfWriter output = hf_format::make_hf_writer(out);
   const bool rows_placed = options.flip && hf_format::can_move(output);
@@ -174,6 +179,7 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* err) 
     }
   } catch (const RasterFailure& failure) {
     end_progress_line(progress);
+    caught.drain();  // what the library said first
     std::fprintf(err, "hfimport: %s: %s\n", options.raster.c_str(), failure.reason.c_str());
     first.status = kStatusFailure;
   } catch (const hf_format::WriteFailure& failure) {

@@ -2,7 +2,8 @@
 // raster's folder (absolute, "../", a symlink leading out, /proc), devices
 // and FIFOs, each made here in a scratch folder. Every case asserts the
 // message, the status, that no height was written on standard output and
-// that the scratch folder holds afterwards what it held before.
+// that the scratch folder holds afterwards what it held before; each run is
+// a child process under bounds of time and memory (bounded_run.h).
 #include <cpl_error.h>
 #include <cpl_vsi.h>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bounded_run.h"
 #include "hfimport.h"
 #include "hfimport_test_support.h"
 #include "path_guard.h"
@@ -26,8 +28,7 @@ namespace hfimport {
 namespace {
 
 RunResult run(const std::vector<std::string>& args) {
-  return run_capturing(
-      [&](std::FILE* out, std::FILE* err) { return run_hfimport(args, out, err); });
+  return bounded_run([&](std::FILE* out, std::FILE* err) { return run_hfimport(args, out, err); });
 }
 
 // A 2 x 2 ESRI ASCII grid of heights 1 to 4.
@@ -266,6 +267,61 @@ TEST(LibraryText, GoesThroughTheProgramsMessages) {
   RunResult quiet = run({"--quiet", file});
   EXPECT_EQ(quiet.status, 1);
   EXPECT_EQ(quiet.err.find("HDF5"), std::string::npos) << quiet.err;
+}
+
+// A netCDF-4 file of a 64 x 64 grid in deflated chunks, made by GDAL.
+bool make_deflated_netcdf(const std::string& file) {
+  const int n = 64;
+  GDALDatasetH grid = GDALCreate(GDALGetDriverByName("MEM"), "", n, n, 1, GDT_Float32, nullptr);
+  if (grid == nullptr) return false;
+  std::vector<float> heights(n * n);
+  unsigned seed = 1;
+  for (float& height : heights) {
+    seed = seed * 1103515245 + 12345;
+    height = static_cast<float>(seed >> 16 & 1023);  // not to be squeezed to nothing
+  }
+  bool written = GDALRasterIO(GDALGetRasterBand(grid, 1), GF_Write, 0, 0, n, n, heights.data(), n,
+                              n, GDT_Float32, 0, 0) == CE_None;
+  const char* options[] = {"FORMAT=NC4", "COMPRESS=DEFLATE", nullptr};
+  GDALDatasetH made = GDALCreateCopy(GDALGetDriverByName("netCDF"), file.c_str(), grid, FALSE,
+                                     const_cast<char**>(options), nullptr, nullptr);
+  GDALClose(grid);
+  if (made == nullptr) return false;
+  GDALClose(made);
+  return written;
+}
+
+// HDF5 writes its error stack itself when a chunk fails to inflate while
+// rows are read (not only while the file is opened): a netCDF-4 file of
+// deflated chunks, its chunks (the file's tail) damaged here, read through
+// the HDF5 driver. The file is made in a child process: the netCDF library
+// turns HDF5's own messages off for the process that uses it.
+TEST(LibraryText, WhileRowsAreRead) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  if (GDALGetDriverCount() == 0) GDALAllRegister();
+  if (GDALGetDriverByName("netCDF") == nullptr || GDALGetDriverByName("HDF5") == nullptr) {
+    GTEST_SKIP() << "GDAL without netCDF or HDF5";
+  }
+  const std::string file = scratch.path() + "/deflated.nc";
+  RunResult made =
+      bounded_run([&](std::FILE*, std::FILE*) { return make_deflated_netcdf(file) ? 0 : 1; });
+  ASSERT_EQ(made.status, 0) << made.err;
+  StreamHandle stream = open_stream(file.c_str(), "rb");
+  ASSERT_TRUE(stream);
+  std::string bytes = read_stream(stream.get());
+  ASSERT_GT(bytes.size(), 8000u);
+  for (std::size_t k = bytes.size() * 6 / 10; k < bytes.size(); ++k) bytes[k] ^= 0x55;
+  scratch.write("deflated.nc", bytes);
+  const std::string raster = "HDF5:\"" + file + "\"://Band1";
+  RunResult said = run({raster});
+  EXPECT_EQ(said.status, 1);
+  EXPECT_NE(said.err.find("hfimport: " + raster + ": HDF5-DIAG: "), std::string::npos) << said.err;
+  EXPECT_NE(said.err.find("H5Dread"), std::string::npos) << said.err;  // a read, not the open
+  RunResult quiet = run({"--quiet", raster});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.err.find("HDF5-DIAG"), std::string::npos) << quiet.err;
+  EXPECT_NE(quiet.err.find("hfimport: " + raster + ": "), std::string::npos) << quiet.err;
 }
 
 // A raster fetched from the network has no local folder: no local file

@@ -167,22 +167,30 @@ bool allowed_fetch(const char* url) {
   return false;
 }
 
-// With the network allowed, this thread's fetches go through here: the
-// named raster's are made (this callback steps aside for the call), any
-// other is refused as without the network.
+// Every thread's fetches go through here (GDAL's worker threads too, not
+// only the one that imports): the named raster's are made, any other is
+// refused as without the network. GDAL's multi-fetch is the one way to
+// fetch that does not come back here; a writer of the caller's gets the
+// body at the end.
 CPLHTTPResult* guarded_fetch(const char* url, CSLConstList options, GDALProgressFunc progress,
                              void* progress_data, CPLHTTPFetchWriteFunc write, void* write_data,
                              void* user_data) {
   if (!allowed_fetch(url)) {
     return refuse_fetch(url, options, progress, progress_data, write, write_data, user_data);
   }
-  CPLHTTPPopFetchCallback();
-  CPLHTTPResult* result = CPLHTTPFetchEx(url, options, progress, progress_data, write, write_data);
-  CPLHTTPPushFetchCallback(guarded_fetch, nullptr);
+  CPLHTTPResult** results = CPLHTTPMultiFetch(&url, 1, 1, options);
+  if (results == nullptr) return nullptr;
+  CPLHTTPResult* result = results[0];
+  CPLFree(results);
+  if (result != nullptr && write != nullptr && result->nDataLen > 0) {
+    write(result->pabyData, 1, static_cast<size_t>(result->nDataLen), write_data);
+    CPLFree(result->pabyData);
+    result->pabyData = nullptr;
+    result->nDataLen = result->nDataAlloc = 0;
+  }
+  if (result != nullptr && progress != nullptr) progress(1.0, "", progress_data);
   return result;
 }
-
-thread_local bool fetch_guard_pushed = false;
 
 bool is_guarded_prefix(const std::string& prefix) {
   for (const char* network : kNetworkPrefixes) {
@@ -236,10 +244,8 @@ void guard_network(const std::string& allowed_path) {
   }
   // A driver that speaks a web protocol fetches what the named raster
   // points at: nothing without the network, and with it only the named
-  // raster's own URL (on this thread, where the run reads).
-  CPLHTTPSetFetchCallback(allowed_path.empty() ? refuse_fetch : nullptr, nullptr);
-  if (fetch_guard_pushed) CPLHTTPPopFetchCallback();
-  fetch_guard_pushed = !allowed_path.empty() && CPLHTTPPushFetchCallback(guarded_fetch, nullptr);
+  // raster's own URL, on whichever thread of GDAL's asks.
+  CPLHTTPSetFetchCallback(allowed_path.empty() ? refuse_fetch : guarded_fetch, nullptr);
 }
 
 std::string source_refusal(const std::string& source, bool fetched) {

@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
 namespace hfimport {
 
 namespace {
@@ -49,28 +51,43 @@ int closed_port() {
 
 // With the network allowed, a web driver's fetch goes through only for the
 // URL named on the command line (its query aside); any other is refused
-// before it connects.
+// before it connects, on the importing thread and on any other of GDAL's.
 TEST(NetworkGuard, OnlyTheNamedUrlIsFetched) {
   int port = closed_port();
   ASSERT_GT(port, 0);
   const std::string named = "WMS:http://127.0.0.1:" + std::to_string(port) + "/wms?layers=dem";
-  guard_network(named);
   const std::string other = "http://127.0.0.1:" + std::to_string(port) + "/elsewhere?x=1";
-  CPLHTTPResult* refused = CPLHTTPFetch(other.c_str(), nullptr);
-  ASSERT_NE(refused, nullptr);
-  EXPECT_STREQ(refused->pszErrBuf, "a network path, not read");
-  CPLHTTPDestroyResult(refused);
-  EXPECT_EQ(refused_network_path(), other);
-  guard_network(named);
   const std::string same = "http://127.0.0.1:" + std::to_string(port) + "/wms?request=GetMap";
-  CPLPushErrorHandler(CPLQuietErrorHandler);  // the refused connection's message
-  CPLHTTPResult* tried = CPLHTTPFetch(same.c_str(), nullptr);
-  CPLPopErrorHandler();
-  ASSERT_NE(tried, nullptr);
-  EXPECT_STRNE(tried->pszErrBuf == nullptr ? "" : tried->pszErrBuf, "a network path, not read");
-  CPLHTTPDestroyResult(tried);
-  EXPECT_EQ(refused_network_path(), "");
-  guard_network("");
+  for (bool other_thread : {false, true}) {
+    SCOPED_TRACE(other_thread ? "another thread" : "the importing thread");
+    auto fetch = [&](const std::string& url) {
+      std::string said = "(no result)";
+      auto on_the_thread = [&] {
+        CPLPushErrorHandler(CPLQuietErrorHandler);  // the refused connection's message
+        CPLHTTPResult* result = CPLHTTPFetch(url.c_str(), nullptr);
+        CPLPopErrorHandler();
+        if (result != nullptr) said = result->pszErrBuf == nullptr ? "" : result->pszErrBuf;
+        CPLHTTPDestroyResult(result);
+      };
+      if (other_thread) {
+        std::thread(on_the_thread).join();
+      } else {
+        on_the_thread();
+      }
+      return said;
+    };
+    guard_network(named);
+    EXPECT_EQ(fetch(other), "a network path, not read");
+    EXPECT_EQ(refused_network_path(), other);
+    guard_network(named);
+    std::string tried = fetch(same);
+    EXPECT_NE(tried, "a network path, not read");
+    EXPECT_NE(tried, "(no result)");
+    EXPECT_NE(tried, "");  // nothing listens there: the connection itself failed
+    EXPECT_EQ(refused_network_path(), "");
+    guard_network("");
+    EXPECT_EQ(fetch(same), "a network path, not read");
+  }
 }
 
 // A VRT's sources: servers and network paths never; with the VRT itself

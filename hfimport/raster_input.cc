@@ -275,12 +275,9 @@ RasterSource open_raster(const ImportOptions& options, GdalMessages& messages) {
     throw RasterFailure{"not a regular file"};
   }
   CPLErrorReset();
-  {
-    LibraryText caught(messages);
-    source.dataset.reset(GDALOpenEx(options.raster.c_str(),
-                                    GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
-                                    nullptr, nullptr, nullptr));
-  }
+  source.dataset.reset(GDALOpenEx(options.raster.c_str(),
+                                  GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+                                  nullptr, nullptr, nullptr));
   check_read(source);
   if (!source.dataset) {
     throw RasterFailure{gdal_reason(options.raster, "GDAL cannot open it as a raster")};
@@ -318,6 +315,9 @@ RasterSource open_raster(const ImportOptions& options, GdalMessages& messages) {
 }
 
 void check_read(const RasterSource& source) {
+  if (source.messages != nullptr && source.messages->caught != nullptr) {
+    source.messages->caught->drain();
+  }
   std::string refused = refused_network_path();
   if (!refused.empty()) {
     throw RasterFailure{"it names a network path (" + refused +

@@ -245,13 +245,31 @@ ExportScaling export_grid(const std::string& hf_file, std::int32_t grid_size,
     scaling.largest_error = difference.largest;
     return scaling;
   }
-  double allowed = scaling.scaled ? scaling.scale / 2 * (1 + 1e-9) : 0;
+  // Half a step, and what GDAL's scaling in single precision adds: a value
+  // near the top of 0..65535 is rounded to a float32 (1/256 apart) before
+  // it is rounded to the step, so a height just below a half step can go up.
+  double allowed = scaling.scaled ? scaling.scale * (0.5 + scaling.top * 0x1p-21) : 0;
   if (difference.largest > allowed) {
-    throw InfoFailure{
-        file, "reads back otherwise than the heights: row " + std::to_string(difference.row + 1) +
-                  " column " + std::to_string(difference.column + 1) + " gives " +
-                  double_text(difference.written) + " for " + float_text(difference.height) +
-                  "; a float32 GeoTIFF keeps every height; nothing written"};
+    throw InfoFailure{file,
+                      read_back_problem(driver_name, scaling, difference.row, difference.column,
+                                        difference.written, difference.height)};
   }
   return scaling;
+}
+
+std::string read_back_problem(const std::string& driver, const ExportScaling& scaling,
+                              std::int64_t row, std::int64_t column, double written, float height) {
+  std::string text = "reads back otherwise than the heights: row " + std::to_string(row + 1) +
+                     " column " + std::to_string(column + 1) + " gives " + double_text(written);
+  if (scaling.scaled) {
+    text += " (height " + double_text(written * scaling.scale + scaling.offset) + ") for " +
+            float_text(height) + " as " + (scaling.top == 65535 ? "16-bit " : "8-bit ") + driver +
+            " scaled by " + double_text(scaling.scale) + ", more than half a step off";
+  } else {
+    text += " for " + float_text(height) + " as float32 " + driver;
+  }
+  // A GeoTIFF of float32 holds every height of a .hf file, infinities and
+  // NaN included: the way out, unless it was the format that failed.
+  if (scaling.scaled || driver != "GTiff") text += "; a float32 GeoTIFF keeps every height";
+  return text + "; nothing written";
 }

@@ -9,6 +9,7 @@
 
 #include "hf_raster.h"
 #include "hf_reader.h"
+#include "library_text.h"
 #include "options.h"
 #include "picture.h"
 #include "regular_file.h"
@@ -95,7 +96,7 @@ std::string failure_message(const std::string& file, const std::string& reason) 
 // an export says about its scaling is written also when the preview after
 // it fails.
 int write_pictures(const InfoOptions& options, const hf_format::HfLayout& layout, std::FILE* out,
-                   std::FILE* err) {
+                   std::FILE* err, hfinfo_text::LibraryText& caught) {
   std::string problem = layout_problem(layout);
   if (problem.empty() && layout.grid_size == 0) problem = "the grid is empty";
   if (!problem.empty()) {
@@ -124,6 +125,7 @@ int write_pictures(const InfoOptions& options, const hf_format::HfLayout& layout
       commit_output(staged);
     }
   } catch (const InfoFailure& stop) {
+    caught.drain();  // what the library said first
     failure = failure_message(stop.file, stop.reason);
   }
   return end_with(notes, failure, out, err);
@@ -145,14 +147,19 @@ int describe(const InfoOptions& options, const hf_format::HfLayout& layout, std:
   return end_with(text, problem, out, err);
 }
 
-int inspect(const InfoOptions& options, std::FILE* out, std::FILE* err) {
+int inspect(const InfoOptions& options, std::FILE* out, std::FILE* error_stream) {
+  // What libraries under GDAL write to descriptor 2 themselves, for the
+  // whole run; the program's own messages go to the stream as it was.
+  hfinfo_text::LibraryText caught("hfinfo", options.hf_file, error_stream, false);
+  std::FILE* err = caught.stream();
   try {
     hf_format::HfLayout layout = read_layout(options.hf_file);
     if (!options.preview.empty() || !options.export_file.empty()) {
-      return write_pictures(options, layout, out, err);
+      return write_pictures(options, layout, out, err, caught);
     }
     return describe(options, layout, out, err);
   } catch (const InfoFailure& failure) {
+    caught.drain();
     put_message(err, failure_message(failure.file, failure.reason));
     return kStatusFailure;
   }

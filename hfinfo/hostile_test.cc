@@ -2,7 +2,8 @@
 // lose: each case is set up here in a scratch folder, and asserts the
 // message, the status, that the folder holds afterwards what it should
 // (nothing of a failed run: no file, no staging folder) and that the
-// devices named were left as they were.
+// devices named were left as they were; each run is a child process under
+// bounds of time and memory (bounded_run.h).
 #include <gdal.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bounded_run.h"
 #include "hfinfo.h"
 #include "hfinfo_test_support.h"
 
@@ -70,6 +72,10 @@ std::string placed(std::string text, const std::string& folder) {
 
 void nothing(const std::string&) {}
 
+RunResult bounded(const std::vector<std::string>& args) {
+  return bounded_run([&](std::FILE* out, std::FILE* err) { return run_hfinfo(args, out, err); });
+}
+
 void link_to(const std::string& target, const std::string& path) {
   EXPECT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
 }
@@ -98,7 +104,7 @@ TEST_P(HostileTest, RefusesOrKeepsWhatIsThere) {
   std::map<std::string, std::string> before = contents(scratch.path());
   std::vector<std::string> args;
   for (const std::string& arg : c.args) args.push_back(placed(arg, scratch.path()));
-  RunResult result = run(args);
+  RunResult result = bounded(args);
   EXPECT_EQ(result.err, placed(c.err, scratch.path()));
   EXPECT_EQ(result.status, c.status);
   if (c.check) {
@@ -211,14 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "writes only plain files\n",
                     1,
                     nullptr},
-        HostileCase{"failed_export_keeps_the_target",
-                    [](const std::string& d) { make_file(d + "/a.asc", "old grid", 0644); },
-                    {"--export", "{D}/a.asc", "{F}"},
-                    "hfinfo: {D}/a.asc: reads back otherwise than the heights: row 2 column 1 "
-                    "gives 3.4028234663852886e+38 for inf; a float32 GeoTIFF keeps "
-                    "every height; nothing written\n",
-                    1,
-                    nullptr},
+        HostileCase{
+            "failed_export_keeps_the_target",
+            [](const std::string& d) { make_file(d + "/a.asc", "old grid", 0644); },
+            {"--export", "{D}/a.asc", "{F}"},
+            "hfinfo: {D}/a.asc: reads back otherwise than the heights: row 2 column 1 "
+            "gives 3.4028234663852886e+38 for inf as float32 AAIGrid; a float32 GeoTIFF keeps "
+            "every height; nothing written\n",
+            1,
+            nullptr},
         HostileCase{"export_replaces_the_file_a_symlink_leads_to",
                     [](const std::string& d) {
                       make_file(d + "/real.tif", "old", 0640);
@@ -241,13 +248,17 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 // A writer that lost bytes without saying so, as GDAL's PNG writer does on
-// a full disk: the file size limit stands in for the full disk here.
+// a full disk: the file size limit stands in for the full disk here. The
+// PNG (about 4.7 KB: heights that no filter predicts) goes a little past
+// the limit, so that only the last block, written when GDAL closes the
+// file, fails, and GDAL does not look at that.
 TEST(Hostile, AWriteCutShortIsAFailureAndLeavesNothing) {
   ScratchDirectory scratch;
-  std::string file = scratch.write(
-      "a.hf", hf_grid(64, [](int x, int y) {
-        return static_cast<float>((x * 7919 + y * 104729) % 65536);  // hardly compressible
-      }));
+  std::string file = scratch.write("a.hf", hf_grid(48, [](int x, int y) {
+                                     std::uint32_t mixed =
+                                         static_cast<std::uint32_t>(x * 64 + y) * 2654435761u;
+                                     return static_cast<float>((mixed ^ mixed >> 15) % 65536);
+                                   }));
   std::string out = scratch.path() + "/a.png";
   struct rlimit old {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -255,11 +266,13 @@ TEST(Hostile, AWriteCutShortIsAFailureAndLeavesNothing) {
   small.rlim_cur = 4096;
   auto previous = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  RunResult result = run({"--export", out, file});
+  RunResult result = bounded({"--export", out, file});
   ::setrlimit(RLIMIT_FSIZE, &old);
   ::signal(SIGXFSZ, previous);
   EXPECT_EQ(result.status, kStatusFailure);
   EXPECT_EQ(result.err.rfind("hfinfo: " + out + ": ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find(": cannot be read back whole after writing ("), std::string::npos)
+      << result.err;
   EXPECT_NE(result.err.find("; nothing written\n"), std::string::npos) << result.err;
   EXPECT_EQ(contents(scratch.path()).size(), 1u);  // the .hf file alone
 }

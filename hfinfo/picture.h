@@ -42,5 +42,11 @@ ExportScaling export_grid(const std::string& hf_file, std::int32_t grid_size,
                           const std::string& file, const std::string& path,
                           const std::string& format, bool lossy);
 
+// Why an export read back otherwise than the heights is refused: the first
+// cell furthest off (row and column from 0), what came back, and the form
+// it was written in (float32, or 16-bit or 8-bit scaled) by `driver`.
+std::string read_back_problem(const std::string& driver, const ExportScaling& scaling,
+                              std::int64_t row, std::int64_t column, double written, float height);
+
 // "FILE: written with --lossy: largest error E\n".
 std::string lossy_text(const std::string& file, double largest);

@@ -17,6 +17,7 @@
 #include "hf_raster.h"
 #include "hfinfo.h"
 #include "hfinfo_test_support.h"
+#include "picture.h"
 
 namespace {
 
@@ -200,14 +201,35 @@ TEST(Export, InfinitiesStayInGeoTiffOnly) {
   std::string file = scratch.write("a.hf", hf_bytes(3, heights));
   std::string out = scratch.path() + "/a.asc";
   RunResult result = run({"--export", out, file});
-  EXPECT_EQ(result.err, "hfinfo: " + out +
-                            ": reads back otherwise than the heights: row 2 column 3 gives "
-                            "-3.4028234663852886e+38 for -inf; a float32 GeoTIFF keeps "
-                            "every height; nothing written\n");
+  EXPECT_EQ(result.err,
+            "hfinfo: " + out +
+                ": reads back otherwise than the heights: row 2 column 3 gives "
+                "-3.4028234663852886e+38 for -inf as float32 AAIGrid; a float32 GeoTIFF keeps "
+                "every height; nothing written\n");
   EXPECT_EQ(result.status, kStatusFailure);
   std::size_t files = 0;
   for (auto& entry : std::filesystem::directory_iterator(scratch.path())) files += entry.exists();
   EXPECT_EQ(files, 1u);  // the .hf file alone
+}
+
+// The refusal names the form the heights were written in: a scaled 16-bit
+// PNG is no float32 GeoTIFF, and a GeoTIFF that failed is no way out.
+TEST(Export, ReadBackProblemNamesTheFormWritten) {
+  ExportScaling png;
+  png.scaled = true;
+  png.top = 65535;
+  png.scale = 0.5;
+  png.offset = 100;
+  EXPECT_EQ(read_back_problem("PNG", png, 1, 2, 7, 110),
+            "reads back otherwise than the heights: row 2 column 3 gives 7 (height 103.5) for 110 "
+            "as 16-bit PNG scaled by 0.5, more than half a step off; a float32 GeoTIFF keeps "
+            "every height; nothing written");
+  png.top = 255;
+  EXPECT_NE(read_back_problem("BMP", png, 0, 0, 7, 110).find(" as 8-bit BMP scaled by 0.5,"),
+            std::string::npos);
+  EXPECT_EQ(read_back_problem("GTiff", ExportScaling{}, 0, 0, 1, 2),
+            "reads back otherwise than the heights: row 1 column 1 gives 1 for 2 as float32 GTiff; "
+            "nothing written");
 }
 
 std::string shortest(double value) {
@@ -292,6 +314,26 @@ TEST(Export, AnEvenGridMapsToZero) {
     ASSERT_TRUE(raster);
     EXPECT_EQ(band_values(raster.get(), 1), std::vector<double>(4, 0));
   }
+}
+
+// GDAL scales in single precision: 25.641655 on -1.8..30.060625 is step
+// 56445.498, which it rounds up. Taken as the half step it nearly is, the
+// export is written (a sea-temperature grid of a public data set did this).
+TEST(Export, SinglePrecisionRoundingIsNoLoss) {
+  ScratchDirectory scratch;
+  const std::vector<float> heights = {-1.8f, 30.060625f, 25.641655f, 0};
+  std::string file = scratch.write("a.hf", hf_bytes(2, heights));
+  std::string out = scratch.path() + "/a.png";
+  RunResult result = run({"--export", out, file});
+  EXPECT_EQ(result.err, "");
+  ASSERT_EQ(result.status, kStatusSuccess);
+  DatasetHandle raster = open_written(out);
+  ASSERT_TRUE(raster);
+  std::vector<double> values = band_values(raster.get(), 1);
+  ASSERT_EQ(values.size(), 4u);
+  const double scale = (double{30.060625f} - double{-1.8f}) / 65535;
+  EXPECT_NEAR(values[2], 56445.498, 0.51);
+  EXPECT_NEAR(values[2] * scale + double{-1.8f}, 25.641655f, scale * 0.532);
 }
 
 // Formats of two files (ENVI and EHdr: the heights and a header beside
