@@ -1,0 +1,26 @@
+// Which files of the walked tree are scenes, what each includes, and the
+// key that says whether a scene's output is still up to date: the hash of
+// its own text and of everything it includes, however deep. Missing
+// includes, includes that leave SRC and missing height-field files become
+// warnings; nothing outside SRC is followed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tree.h"
+
+// Whether the file below SRC is a scene by name: a pattern without '/'
+// matches the file's name, one with '/' its whole path below SRC.
+bool matches_scene_patterns(const std::string& rel, const std::vector<std::string>& patterns);
+
+// Marks scenes (by pattern, then every file a scene includes), reads and
+// scans them, and sets their content hashes and keys. A scene that cannot
+// be read is failed here.
+void plan_tree(Tree& tree, const std::vector<std::string>& patterns);
+
+// The macros that the scene and everything it includes #define.
+std::vector<std::string> macros_in_reach(const Tree& tree, std::size_t scene);
+
+// Whether the scene or anything it includes has an #include that leaves SRC.
+bool reaches_outside(const Tree& tree, std::size_t scene);
