@@ -155,7 +155,10 @@ void plan_tree(Tree& tree, const std::vector<std::string>& patterns) {
   Planner p{tree, {}, {}};
   for (size_t i = 0; i < tree.files.size(); ++i) p.index.emplace(tree.files[i].rel, i);
   for (size_t i = 0; i < tree.files.size(); ++i) {
-    if (matches_scene_patterns(tree.files[i].rel, patterns)) mark_scene(p, i);
+    if (matches_scene_patterns(tree.files[i].rel, patterns)) {
+      tree.files[i].named_scene = true;
+      mark_scene(p, i);
+    }
   }
   while (!p.to_scan.empty()) {
     size_t i = p.to_scan.back();

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <filesystem>
+
 #include "summary.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -149,7 +153,7 @@ std::string report_json(const Tree& tree) {
   return json;
 }
 
-std::string report_html(const Tree& tree) {
+std::string report_html(const Tree& tree, const std::string& to_destination) {
   Counts c = count_fates(tree);
   std::string page = kPageHead;
   page += "<h1>treelift: " + html_text(tree.source) + " &rarr; " + html_text(tree.destination) +
@@ -174,7 +178,7 @@ std::string report_html(const Tree& tree) {
             "</td><td>" + kind_of(file) + "</td><td>" + fate + "</td><td>" +
             html_text(file.message) + "</td><td>";
     if (!file.preview.empty()) {
-      page += "<a href=\"" + html_text(url_path(file.preview)) + "\">preview</a>";
+      page += "<a href=\"" + html_text(url_path(to_destination + file.preview)) + "\">preview</a>";
     }
     page += "</td></tr>\n";
   }
@@ -189,7 +193,14 @@ std::string report_html(const Tree& tree) {
 }
 
 std::string write_report(const Tree& tree, const std::string& path) {
-  std::string text = path.ends_with(".json") ? report_json(tree) : report_html(tree);
+  std::error_code error;
+  fs::path page_folder = fs::absolute(path, error).parent_path().lexically_normal();
+  fs::path destination = fs::absolute(tree.destination, error).lexically_normal();
+  std::string to_destination = destination.lexically_relative(page_folder).generic_string();
+  if (to_destination == ".") to_destination.clear();
+  if (!to_destination.empty() && !to_destination.ends_with("/")) to_destination += "/";
+  std::string text =
+      path.ends_with(".json") ? report_json(tree) : report_html(tree, to_destination);
   std::string problem;
   write_whole(path, text, problem);
   return problem;

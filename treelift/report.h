@@ -12,4 +12,6 @@
 std::string write_report(const Tree& tree, const std::string& path);
 
 std::string report_json(const Tree& tree);
-std::string report_html(const Tree& tree);
+// `to_destination`: DST as seen from the page's folder, for the links to
+// the previews ("" or ending in '/').
+std::string report_html(const Tree& tree, const std::string& to_destination);

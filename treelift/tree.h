@@ -22,6 +22,7 @@ const char* fate_name(Fate fate);
 struct TreeFile {
   std::string rel;  // path below SRC, '/'-separated
   bool is_scene = false;
+  bool named_scene = false;  // by a --scenes pattern, not only as an include
   std::uint64_t size = 0;
   unsigned mode = 0644;                 // permission bits of the source
   std::vector<std::size_t> includes;    // files of the tree it #includes
@@ -31,8 +32,9 @@ struct TreeFile {
   std::uint64_t content_hash = 0;       // scenes: of the file; copies: set by the worker
   std::uint64_t key = 0;                // scenes: of the file and all it includes
   Fate fate = Fate::pending;
-  std::string message;  // failed: "FILE, line N: message" or "FILE: reason"
-  std::string preview;  // a preview page written beside the output, below DST
+  std::string message;          // failed: "FILE, line N: message" or "FILE: reason"
+  std::string preview;          // a preview page written beside the output, below DST
+  std::string preview_problem;  // why its preview could not be written
 };
 
 struct Warning {

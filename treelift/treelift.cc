@@ -12,6 +12,7 @@
 #include "options.h"
 #include "plan.h"
 #include "preprocess.h"
+#include "previews.h"
 #include "record.h"
 #include "report.h"
 #include "run_ending.h"
@@ -93,10 +94,14 @@ void plan_tasks(Run& run) {
         output_in_place(run.tree, file, found->second)) {
       previous = &found->second;
     }
+    bool wants_preview = run.options.previews && file.named_scene;
+    std::string preview = file.rel + ".html";
     if (file.is_scene && previous != nullptr && previous->key == file.key &&
         (previous->fate == Fate::lifted ||
-         (previous->fate == Fate::flattened && run.options.expand_macros))) {
+         (previous->fate == Fate::flattened && run.options.expand_macros)) &&
+        (!wants_preview || fs::exists(destination_path(run.tree, preview)))) {
       file.fate = Fate::unchanged;
+      if (wants_preview) file.preview = preview;
       continue;
     }
     if (file.is_scene && previous != nullptr) previous = nullptr;
@@ -122,6 +127,11 @@ void do_task(Run& run, const Task& task, const TreeHooks& hooks) {
   }
   file.fate = outcome.fate;
   file.message = outcome.message;
+  bool lifted = outcome.fate == Fate::lifted || outcome.fate == Fate::flattened;
+  if (lifted && run.options.previews && file.named_scene) {
+    file.preview_problem = write_preview(destination_path(run.tree, file.rel));
+    if (file.preview_problem.empty()) file.preview = file.rel + ".html";
+  }
   if (outcome.fate == Fate::failed) {
     ++run.failed;
   } else if (outcome.fate != Fate::unchanged) {
@@ -154,6 +164,12 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   Tree& tree = run.tree;
   std::string problem = check_folders(tree);
   if (!problem.empty()) return usage_error(err, problem);
+  if (run.options.previews && !previews_available()) {
+    std::fprintf(err,
+                 "treelift: --previews needs sceneview, which this build left out "
+                 "(WITH_SCENEVIEW, or sceneview not built)\n");
+    return kTreeUsage;
+  }
   if (run.options.expand_macros) {
     run.lift.preprocessor = find_preprocessor();
     if (run.lift.preprocessor.empty()) {
@@ -191,6 +207,11 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
       [&] { draw_progress(progress, run.done.load(), total, run.failed.load()); });
   clear_progress(progress);
   bool interrupted = run.done.load() < total;
+  for (const TreeFile& file : tree.files) {
+    if (!file.preview_problem.empty()) {
+      tree.warnings.push_back({file.rel, "no preview: " + file.preview_problem});
+    }
+  }
   close_journal(run.journal);
   if (!interrupted) write_back_record(run);
 
