@@ -71,3 +71,9 @@ if [ -x "$build/bin/meshimport" ] && [ -x "$tools/gen_import_mesh" ]; then
   done
   rm -f "$data/export.obj" "$data/export.mtl"
 fi
+
+# treelift on a library of 10,000 small scenes beside a find | xargs loop,
+# then its two reruns (bench/treelift.sh).
+if [ -x "$build/bin/treelift" ]; then
+  sh "$here/treelift.sh" "$build"
+fi

@@ -53,6 +53,17 @@ void scan_statements(std::string_view line, long number, SceneRefs& refs) {
   }
 }
 
+void scan_line(std::string_view line, long number, SceneRefs& refs) {
+  size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return;
+  std::string_view rest = line.substr(first);
+  if (rest[0] == '#') {
+    scan_directive(rest, number, refs);
+  } else if (rest.find("heightfield") != std::string_view::npos) {
+    scan_statements(rest, number, refs);
+  }
+}
+
 }  // namespace
 
 SceneRefs scan_scene_text(std::string_view text) {
@@ -67,8 +78,13 @@ SceneRefs scan_scene_text(std::string_view text) {
     start = end + 1;
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // Comments blanked out, so that a statement in one is not taken.
+    // Comments blanked out, so that a statement in one is not taken; most
+    // lines hold none and are taken as they stand.
     std::string plain;
+    if (!in_comment && line.find("/*") == std::string_view::npos) {
+      scan_line(line, number, refs);
+      continue;
+    }
     for (size_t i = 0; i < line.size(); ++i) {
       if (in_comment) {
         if (line[i] == '*' && i + 1 < line.size() && line[i + 1] == '/') {
@@ -84,14 +100,7 @@ SceneRefs scan_scene_text(std::string_view text) {
         plain += line[i];
       }
     }
-    size_t first = plain.find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
-    std::string_view rest = std::string_view(plain).substr(first);
-    if (rest[0] == '#') {
-      scan_directive(rest, number, refs);
-    } else {
-      scan_statements(rest, number, refs);
-    }
+    scan_line(plain, number, refs);
   }
   return refs;
 }
