@@ -48,9 +48,22 @@ bool exists(const std::string& path) {
 
 struct Planner {
   Tree& tree;
+  const ScanCache& old_scans;
+  ScanCache& new_scans;
+  std::int64_t now_ns;
   std::unordered_map<std::string, size_t> index;
   std::vector<size_t> to_scan;
+  std::unordered_map<std::string, bool> found;  // paths looked for, and whether they are there
 };
+
+// Many scenes name the same few height-field files: each is looked for once.
+bool exists_cached(Planner& p, const std::string& path) {
+  auto known = p.found.find(path);
+  if (known != p.found.end()) return known->second;
+  bool there = exists(path);
+  p.found.emplace(path, there);
+  return there;
+}
 
 void mark_scene(Planner& p, size_t i) {
   if (p.tree.files[i].is_scene) return;
@@ -66,27 +79,38 @@ void warn(Planner& p, const std::string& rel, long line, std::string text) {
 // where a renderer started in SRC would find it.
 void check_heightfield(Planner& p, const std::string& rel, const NamedOnLine& hf) {
   if (hf.name[0] == '/') {
-    if (!exists(hf.name)) warn(p, rel, hf.line, "heightfield file \"" + hf.name + "\" is missing");
+    if (!exists_cached(p, hf.name))
+      warn(p, rel, hf.line, "heightfield file \"" + hf.name + "\" is missing");
     return;
   }
   std::string beside = resolve_below(p.tree, rel, hf.name);
   std::string from_top = resolve_below(p.tree, "", hf.name);
-  bool found = (!beside.empty() && exists(source_path(p.tree, beside))) ||
-               (!from_top.empty() && exists(source_path(p.tree, from_top)));
+  bool found = (!beside.empty() && exists_cached(p, source_path(p.tree, beside))) ||
+               (!from_top.empty() && exists_cached(p, source_path(p.tree, from_top)));
   if (!found) warn(p, rel, hf.line, "heightfield file \"" + hf.name + "\" is missing");
 }
 
 void scan_scene(Planner& p, size_t i) {
   TreeFile& file = p.tree.files[i];
-  std::string text;
-  if (!read_whole_file(source_path(p.tree, file.rel), text)) {
-    file.fate = Fate::failed;
-    file.message = file.rel + ": cannot be read: " + std::strerror(errno);
-    return;
+  SceneRefs refs;
+  auto cached = p.old_scans.find(file.rel);
+  if (cached != p.old_scans.end() && cached->second.stamp == file.stamp) {
+    file.content_hash = cached->second.content_hash;
+    refs = cached->second.refs;
+  } else {
+    std::string text;
+    if (!read_whole_file(source_path(p.tree, file.rel), text)) {
+      file.fate = Fate::failed;
+      file.message = file.rel + ": cannot be read: " + std::strerror(errno);
+      return;
+    }
+    file.content_hash = hash_of(text);
+    refs = scan_scene_text(text);
   }
-  file.content_hash = hash_of(text);
-  SceneRefs refs = scan_scene_text(text);
-  file.macros = std::move(refs.macros);
+  if (stamp_settled(file.stamp, p.now_ns)) {
+    p.new_scans[file.rel] = {file.stamp, file.content_hash, refs};
+  }
+  file.macros = refs.macros;
   std::string rel = file.rel;  // `file` may move: marking scenes only touches flags
   for (const NamedOnLine& include : refs.includes) {
     std::string below = resolve_below(p.tree, rel, include.name);
@@ -151,8 +175,9 @@ bool matches_scene_patterns(const std::string& rel, const std::vector<std::strin
   return false;
 }
 
-void plan_tree(Tree& tree, const std::vector<std::string>& patterns) {
-  Planner p{tree, {}, {}};
+void plan_tree(Tree& tree, const std::vector<std::string>& patterns, const ScanCache& old_scans,
+               ScanCache& new_scans, std::int64_t now_ns) {
+  Planner p{tree, old_scans, new_scans, now_ns, {}, {}, {}};
   for (size_t i = 0; i < tree.files.size(); ++i) p.index.emplace(tree.files[i].rel, i);
   for (size_t i = 0; i < tree.files.size(); ++i) {
     if (matches_scene_patterns(tree.files[i].rel, patterns)) {
@@ -170,6 +195,15 @@ void plan_tree(Tree& tree, const std::vector<std::string>& patterns) {
       tree.files[i].key = scene_key(tree, i);
     }
   }
+}
+
+bool scans_differ(const ScanCache& old_scans, const ScanCache& new_scans) {
+  if (old_scans.size() != new_scans.size()) return true;
+  for (const auto& [rel, scanned] : new_scans) {
+    auto old = old_scans.find(rel);
+    if (old == old_scans.end() || !(old->second.stamp == scanned.stamp)) return true;
+  }
+  return false;
 }
 
 bool reaches_outside(const Tree& tree, std::size_t scene) {

@@ -19,11 +19,22 @@ enum class Fate {
 
 const char* fate_name(Fate fate);
 
+// What stat says of a file; an equal stamp means the file was not written.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t device = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 struct TreeFile {
   std::string rel;  // path below SRC, '/'-separated
   bool is_scene = false;
   bool named_scene = false;  // by a --scenes pattern, not only as an include
   std::uint64_t size = 0;
+  FileStamp stamp;
   unsigned mode = 0644;                 // permission bits of the source
   std::vector<std::size_t> includes;    // files of the tree it #includes
   std::vector<std::string> unresolved;  // #include names that lead nowhere in the tree

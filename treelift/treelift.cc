@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include "case_names.h"
 #include "interrupt.h"
@@ -16,6 +17,7 @@
 #include "record.h"
 #include "report.h"
 #include "run_ending.h"
+#include "scan_cache.h"
 #include "summary.h"
 #include "version.h"
 #include "walk.h"
@@ -83,9 +85,9 @@ struct Run {
 void plan_tasks(Run& run) {
   for (size_t i = 0; i < run.tree.files.size(); ++i) {
     TreeFile& file = run.tree.files[i];
-    if (file.rel == kRecordName) {
+    if (file.rel == kRecordName || file.rel == kScanCacheName) {
       file.fate = Fate::failed;
-      file.message = file.rel + ": this name is kept for treelift's record in DST";
+      file.message = file.rel + ": this name is kept for treelift's own record in DST";
     }
     if (file.fate == Fate::failed) continue;
     const RecordEntry* previous = nullptr;
@@ -189,7 +191,14 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   }
   tree.destination_real = destination_real.string();
   walk_tree(tree);
-  plan_tree(tree, run.options.scenes);
+  ScanCache old_scans = run.options.force ? ScanCache{} : load_scan_cache(tree.destination);
+  ScanCache new_scans;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::int64_t now_ns = (now.tv_sec + hooks.clock_ahead_seconds) * 1000000000LL + now.tv_nsec;
+  plan_tree(tree, run.options.scenes, old_scans, new_scans, now_ns);
+  if (scans_differ(old_scans, new_scans)) save_scan_cache(tree.destination, new_scans);
+  old_scans.clear();
   refuse_case_collisions(tree);
   run.record = run.options.force ? Record{} : load_record(tree.destination);
   if (!open_journal(run.journal, tree.destination, run.options.force)) {

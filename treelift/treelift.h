@@ -17,6 +17,9 @@ constexpr int kTreeInterrupted = 130;  // stopped by Ctrl-C; a rerun goes on
 // of files done so far in this run.
 struct TreeHooks {
   std::function<void(std::size_t)> after_file;
+  // Seconds added to the clock that judges whether a file's stamp is old
+  // enough for the scan cache (tests: files just written count as old).
+  long clock_ahead_seconds = 0;
 };
 
 // args[0] is the program's name. The summary goes to `out`, messages and the

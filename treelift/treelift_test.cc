@@ -71,7 +71,7 @@ unsigned long inode_of(const std::string& path) {
 // Whether any of treelift's temporary names is left below `root`.
 bool leaves_temporaries(const std::string& root) {
   for (const auto& [rel, bytes] : read_tree(root)) {
-    if (has(rel, ".treelift-") && rel != ".treelift-record") return true;
+    if (has(rel, ".treelift-") && rel != ".treelift-record" && rel != ".treelift-scan") return true;
   }
   return false;
 }
@@ -193,7 +193,8 @@ TEST(Tree, AnInterruptedRunAndItsRerunLeaveWhatOneRunLeaves) {
   EXPECT_EQ(r.status, kTreeInterrupted);
   EXPECT_TRUE(has(r.out, "(interrupted: a rerun goes on from here)")) << r.out;
   EXPECT_TRUE(has(r.out, "not done   ")) << r.out;
-  size_t done_first = read_tree(t.dst).size() - 1;  // less the record
+  size_t done_first = 0;  // outputs, not the record and the scan cache
+  for (const auto& [rel, bytes] : read_tree(t.dst)) done_first += !rel.starts_with(".treelift-");
   EXPECT_GE(done_first, 3u);
   EXPECT_LT(done_first, kLibrary.size());
   EXPECT_FALSE(leaves_temporaries(t.dst));
@@ -201,6 +202,26 @@ TEST(Tree, AnInterruptedRunAndItsRerunLeaveWhatOneRunLeaves) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(has(r.out, "unchanged  " + std::to_string(done_first) + "\n")) << r.out;
   EXPECT_EQ(read_tree(t.dst), read_tree(whole.dst));  // the record too
+}
+
+TEST(Tree, TheScanCacheSeesAChangeThatKeepsTheSize) {
+  Trees t(kLibrary);
+  TreeHooks settled;
+  settled.clock_ahead_seconds = 60;  // every file counts as written long ago
+  ASSERT_EQ(run_tree({t.src, t.dst}, settled).status, 0);
+  std::string cache;
+  ASSERT_TRUE(read_whole_file(t.dst + "/.treelift-scan", cache));
+  EXPECT_TRUE(has(cache, " rooms/one.old\nI 1 ../shared/surfaces.inc\nI 3 ../shared/ball.inc\n"))
+      << cache;
+  RunResult r = run_tree({t.src, t.dst}, settled);
+  EXPECT_TRUE(has(r.out, "unchanged  7\n")) << r.out;
+  // The same size, another radius: the stamp's change time gives it away.
+  write_tree(t.src, {{"shared/ball.inc", "sphere red 2 0 0 0\n"}});
+  std::string json = json_report(t);
+  EXPECT_EQ(fate_in(json, "shared/ball.inc"), "lifted");
+  EXPECT_EQ(fate_in(json, "rooms/one.old"), "lifted");
+  EXPECT_EQ(fate_in(json, "rooms/two.old"), "unchanged");
+  EXPECT_EQ(read_tree(t.dst)["rooms/one.old"], scenelift_of(t.src + "/rooms/one.old").out);
 }
 
 TEST(Tree, WarningsNameMissingIncludesIncludesLeavingTheTreeHeightfieldsAndLinkLoops) {

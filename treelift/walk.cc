@@ -68,6 +68,10 @@ void visit(Walk& w, const std::string& rel) {
   TreeFile file;
   file.rel = rel;
   file.size = static_cast<std::uint64_t>(target.st_size);
+  file.stamp = {file.size, target.st_mtim.tv_sec * 1000000000LL + target.st_mtim.tv_nsec,
+                target.st_ctim.tv_sec * 1000000000LL + target.st_ctim.tv_nsec,
+                static_cast<std::uint64_t>(target.st_ino),
+                static_cast<std::uint64_t>(target.st_dev)};
   file.mode = target.st_mode & 07777;
   w.tree.files.push_back(std::move(file));
 }
