@@ -159,6 +159,8 @@ void write_back_record(Run& run) {
       if (old != run.record.end()) entries[file.rel] = old->second;
     }
   }
+  // Nothing made and nothing dropped: the record on disk says it already.
+  if (run.new_entries.empty() && entries.size() == run.record.size()) return;
   rewrite_record(run.tree, entries);
 }
 
