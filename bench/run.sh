@@ -72,6 +72,44 @@ if [ -x "$build/bin/meshimport" ] && [ -x "$tools/gen_import_mesh" ]; then
   rm -f "$data/export.obj" "$data/export.mtl"
 fi
 
+# sceneview on the same 2,000,000-triangle mesh, through meshimport and
+# scenelift: the page's size against the float32 vertex data it draws, its
+# generation time beside scenelift's on the same scene, and the time until
+# headless Chromium has drawn the page's first picture (when installed).
+if [ -x "$build/bin/sceneview" ] && [ -x "$build/bin/meshimport" ] && [ -s "$data/import.ply" ]; then
+  if [ ! -s "$data/view.scene" ]; then
+    echo "generating view.old, view.scene (meshimport, scenelift)"
+    "$build/bin/meshimport" --quiet "$data/import.ply" > "$data/view.old"
+    "$build/bin/scenelift" "$data/view.old" > "$data/view.scene"
+  fi
+  "$tools/measure" 3 "$data/view.old" in "scenelift (the mesh)" -- "$build/bin/scenelift"
+  "$tools/measure" 3 "$data/view.scene" out "sceneview (the mesh)" -- "$build/bin/sceneview"
+  "$build/bin/sceneview" "$data/view.scene" -o "$data/view.html"
+  triangles=$(grep -c '^triangle' "$data/view.scene")
+  normals=1
+  grep -q '^triangle [^ ]*\( [^ ]*\)\{18\} *$' "$data/view.scene" && normals=2
+  vertex_bytes=$((triangles * 9 * 4 * normals))
+  page_bytes=$(wc -c < "$data/view.html")
+  echo "sceneview page: $page_bytes bytes for $triangles triangles;" \
+    "float32 vertex data $vertex_bytes bytes; page / data = $(awk "BEGIN { printf \"%.2f\", $page_bytes / $vertex_bytes }")"
+  if command -v chromium >/dev/null 2>&1; then
+    profile=$data/chromium-profile
+    start=$(date +%s.%N)
+    # Random corners make every triangle cross much of the picture: the
+    # software rasteriser's worst case, given at most 15 minutes.
+    HOME=$profile timeout 900 chromium --headless=new --no-sandbox --disable-gpu \
+      --enable-unsafe-swiftshader --use-angle=swiftshader --hide-scrollbars --window-size=800,600 \
+      --virtual-time-budget=900000 --user-data-dir="$profile" \
+      --dump-dom "file://$(cd "$data" && pwd)/view.html#probe" 2>/dev/null > "$data/view.dom"
+    end=$(date +%s.%N)
+    drawn=no
+    grep -q 'data-drawn="yes"' "$data/view.dom" && drawn=yes
+    echo "sceneview page in headless Chromium (SwiftShader): first picture drawn: $drawn," \
+      "$(awk "BEGIN { printf \"%.1f\", $end - $start }") s from start"
+    rm -rf "$profile" "$data/view.dom"
+  fi
+fi
+
 # treelift on a library of 10,000 small scenes beside a find | xargs loop,
 # then its two reruns (bench/treelift.sh).
 if [ -x "$build/bin/treelift" ]; then

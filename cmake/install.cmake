@@ -3,7 +3,8 @@
 #   converters: facetor, scenelift, elevmap, their manual pages and hf(5);
 #               they need nothing at run time but the C++ standard library.
 #   importers:  the programs that read other formats through Assimp or GDAL,
-#               each installed only when it was built.
+#               and sceneview (a scene as a 3D page), each installed only
+#               when it was built.
 include(GNUInstallDirs)
 
 install(TARGETS facetor scenelift elevmap RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -17,7 +18,7 @@ install(FILES man/hf.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT conver
 install(TARGETS treelift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT converters)
 install(FILES man/treelift.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT converters)
 
-foreach(importer meshimport hfimport hfinfo)
+foreach(importer meshimport hfimport hfinfo sceneview)
   if(TARGET ${importer})
     install(TARGETS ${importer} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
             COMPONENT importers)

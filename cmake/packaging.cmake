@@ -1,6 +1,6 @@
 # Debian packages built by CPack, one per install component:
 #   converters -> scene-converters (facetor, scenelift, elevmap, treelift, hf(5))
-#   importers  -> scene-importers  (meshimport, hfimport, hfinfo; only when
+#   importers  -> scene-importers  (meshimport, hfimport, hfinfo, sceneview; only when
 #                 some target installs into it)
 # Each package carries its copyright file and a compressed changelog.Debian;
 # packaging/compress_docs.cmake gzips those and the manual pages in the
@@ -75,6 +75,7 @@ does. hfimport reads an elevation raster (GeoTIFF, PNG, ESRI ASCII grid, SRTM
 and the other formats GDAL reads) and writes a binary .hf height field, as
 elevmap does. hfinfo checks a .hf height field against its header, describes
 its heights, draws a shaded-relief preview and exports the grid in the
-raster formats GDAL writes.")
+raster formats GDAL writes. sceneview shows a scene of the current syntax as
+one self-contained 3D web page.")
 
 include(CPack)

@@ -39,3 +39,33 @@ if [ -x "$build/bin/meshimport" ]; then
   echo "meshimport: examples/crate.{obj,mtl} -> $out/crate.old ($(grep -c '^triangle' "$out/crate.old") triangles)"
   echo "scenelift: $out/crate.old -> $out/crate.scene"
 fi
+
+# Each scene as a self-contained 3D page (open it in a browser), when
+# sceneview was built: the room (its heightfield reads hills.hf beside it),
+# the crate, and the hill on its own.
+if [ -x "$build/bin/sceneview" ]; then
+  "$build/bin/sceneview" "$out/room.scene" -o "$out/room.html"
+  echo "sceneview: $out/room.scene -> $out/room.html ($(wc -c < "$out/room.html") bytes)"
+  if [ -f "$out/crate.scene" ]; then
+    "$build/bin/sceneview" "$out/crate.scene" -o "$out/crate.html"
+    echo "sceneview: $out/crate.scene -> $out/crate.html"
+  fi
+  cat > "$out/hill.scene" <<'SCENE'
+/* The example hill, seen from the south-west. */
+eyep -6 -8 10
+lookp 4 4 2
+up 0 0 1
+fov 45
+screen 640 480
+background 0.6 0.75 0.9
+light 1
+point -10 -10 30
+surface grass
+	ambient 0.05 0.1 0.05
+	diffuse 0.4 0.7 0.3
+heightfield grass hills.hf
+scale 8 8 0.5
+SCENE
+  "$build/bin/sceneview" "$out/hill.scene" -o "$out/hill.html"
+  echo "sceneview: $out/hill.scene -> $out/hill.html"
+fi

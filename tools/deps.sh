@@ -75,6 +75,12 @@ CC
 
 have() { command -v "$1" >/dev/null 2>&1; }
 
+# The classic scripts of three.js that sceneview inlines into every page.
+have_three_js() {
+  [ -f /usr/share/javascript/three/three.min.js ] &&
+    [ -f /usr/share/javascript/three/examples/js/controls/OrbitControls.js ]
+}
+
 # Fills $missing ("what it is" lines), $named (the same on one line) and
 # $packages (Debian names).
 check() {
@@ -88,9 +94,11 @@ check() {
         have ninja || lack "ninja" ninja-build
         have_cxx20 || lack "g++ with C++20 (g++ >= 10)" g++
         at_least "$(tool_version bison)" 3.8 || lack "bison >= 3.8" bison
-        at_least "$(tool_version re2c)" 3.0 || lack "re2c >= 3.0" re2c ;;
+        at_least "$(tool_version re2c)" 3.0 || lack "re2c >= 3.0" re2c
+        have_three_js || lack "three.js with its orbit controls (inlined into sceneview's pages)" libjs-three ;;
       test)
-        have_gtest || lack "GoogleTest (headers and libraries)" libgtest-dev ;;
+        have_gtest || lack "GoogleTest (headers and libraries)" libgtest-dev
+        have chromium || lack "chromium (sceneview's pages are tested in it)" chromium ;;
       clang)
         have_fuzzer_runtime || lack "clang++ with its sanitizer and libFuzzer runtimes" "clang libclang-rt-dev" ;;
       package)

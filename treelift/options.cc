@@ -4,11 +4,11 @@
 
 #include "option_scan.h"
 
-const char* const kUsageLine =
+const char* const kTreeUsageLine =
     "usage: treelift [-j N] [--scenes GLOB]... [--link] [--force] [--expand-macros]\n"
     "                [--previews] [--report PAGE.html|FILE.json]... SRC DST\n";
 
-const char* const kHelpText =
+const char* const kTreeHelpText =
     "usage: treelift [-j N] [--scenes GLOB]... [--link] [--force] [--expand-macros]\n"
     "                [--previews] [--report PAGE.html|FILE.json]... SRC DST\n"
     "\n"
@@ -33,8 +33,8 @@ const char* const kHelpText =
 
 namespace {
 
-Command usage_error(std::string problem) {
-  Command command;
+TreeCommand usage_error(std::string problem) {
+  TreeCommand command;
   command.problem = std::move(problem);
   return command;
 }
@@ -73,8 +73,8 @@ bool set_flag(TreeOptions& options, std::string_view name) {
 
 }  // namespace
 
-Command parse_command_line(const std::vector<std::string>& args) {
-  Command command;
+TreeCommand parse_tree_command_line(const std::vector<std::string>& args) {
+  TreeCommand command;
   TreeOptions& options = command.options;
   std::vector<std::string> operands;
   // "-j4" is "-j 4", as make and xargs take it.
@@ -94,7 +94,7 @@ Command parse_command_line(const std::vector<std::string>& args) {
       operands.push_back(arg.name);
     } else if (arg.kind == option_scan::ArgKind::flag) {
       if (arg.name == "--help" || arg.name == "--version") {
-        command.kind = arg.name == "--help" ? CommandKind::help : CommandKind::version;
+        command.kind = arg.name == "--help" ? TreeCommandKind::help : TreeCommandKind::version;
         return command;
       }
       if (!set_flag(options, arg.name)) return usage_error("unknown option " + arg.name);
@@ -109,6 +109,6 @@ Command parse_command_line(const std::vector<std::string>& args) {
   options.source = operands[0];
   options.destination = operands[1];
   if (options.scenes.empty()) options.scenes.push_back("*.old");
-  command.kind = CommandKind::run;
+  command.kind = TreeCommandKind::run;
   return command;
 }

@@ -16,17 +16,17 @@ struct TreeOptions {
   std::vector<std::string> reports;  // --report files, .html or .json
 };
 
-enum class CommandKind { run, help, version, usage_error };
+enum class TreeCommandKind { run, help, version, usage_error };
 
-struct Command {
-  CommandKind kind = CommandKind::usage_error;
+struct TreeCommand {
+  TreeCommandKind kind = TreeCommandKind::usage_error;
   TreeOptions options;
   std::string problem;  // for usage_error: what was wrong, without the program name
 };
 
 // `args` are the arguments after the program name. Options take their value
 // as the next argument or after "=" (--jobs=4, -j4 too); "--" ends the options.
-Command parse_command_line(const std::vector<std::string>& args);
+TreeCommand parse_tree_command_line(const std::vector<std::string>& args);
 
-extern const char* const kUsageLine;  // "usage: treelift ...\n"
-extern const char* const kHelpText;   // the usage line and what each option does
+extern const char* const kTreeUsageLine;  // "usage: treelift ...\n"
+extern const char* const kTreeHelpText;   // the usage line and what each option does

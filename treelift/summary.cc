@@ -61,6 +61,9 @@ void write_summary(std::FILE* out, const Tree& tree, bool interrupted) {
   if (c.linked > 0) std::fprintf(out, " (%zu hard-linked)", c.linked);
   std::fprintf(out, "\n  failed     %zu\n", c.failed);
   if (c.pending > 0) std::fprintf(out, "  not done   %zu\n", c.pending);
+  std::size_t previews = 0;
+  for (const TreeFile& file : tree.files) previews += !file.preview.empty();
+  if (previews > 0) std::fprintf(out, "  previews   %zu\n", previews);
   std::vector<std::string> failed, flattened, warnings;
   for (const TreeFile& file : tree.files) {
     if (file.fate == Fate::failed) failed.push_back(file.message);

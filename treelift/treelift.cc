@@ -33,7 +33,7 @@ constexpr const char* kVersionText =
     "treelift " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT;
 
 int usage_error(std::FILE* err, const std::string& problem) {
-  std::fprintf(err, "treelift: %s\n%s", problem.c_str(), kUsageLine);
+  std::fprintf(err, "treelift: %s\n%s", problem.c_str(), kTreeUsageLine);
   return kTreeUsage;
 }
 
@@ -96,14 +96,10 @@ void plan_tasks(Run& run) {
         output_in_place(run.tree, file, found->second)) {
       previous = &found->second;
     }
-    bool wants_preview = run.options.previews && file.named_scene;
-    std::string preview = file.rel + ".html";
     if (file.is_scene && previous != nullptr && previous->key == file.key &&
         (previous->fate == Fate::lifted ||
-         (previous->fate == Fate::flattened && run.options.expand_macros)) &&
-        (!wants_preview || fs::exists(destination_path(run.tree, preview)))) {
+         (previous->fate == Fate::flattened && run.options.expand_macros))) {
       file.fate = Fate::unchanged;
-      if (wants_preview) file.preview = preview;
       continue;
     }
     if (file.is_scene && previous != nullptr) previous = nullptr;
@@ -129,11 +125,6 @@ void do_task(Run& run, const Task& task, const TreeHooks& hooks) {
   }
   file.fate = outcome.fate;
   file.message = outcome.message;
-  bool lifted = outcome.fate == Fate::lifted || outcome.fate == Fate::flattened;
-  if (lifted && run.options.previews && file.named_scene) {
-    file.preview_problem = write_preview(destination_path(run.tree, file.rel));
-    if (file.preview_problem.empty()) file.preview = file.rel + ".html";
-  }
   if (outcome.fate == Fate::failed) {
     ++run.failed;
   } else if (outcome.fate != Fate::unchanged) {
@@ -144,6 +135,31 @@ void do_task(Run& run, const Task& task, const TreeHooks& hooks) {
   }
   size_t count = ++run.done;
   if (hooks.after_file) hooks.after_file(count);
+}
+
+// Previews are made once every scene is lifted: a scene's page reads the
+// lifted files it includes. An unchanged scene keeps the page it has.
+void make_previews(Run& run, unsigned jobs) {
+  std::vector<size_t> wanted;
+  for (size_t i = 0; i < run.tree.files.size(); ++i) {
+    TreeFile& file = run.tree.files[i];
+    bool lifted = file.fate == Fate::lifted || file.fate == Fate::flattened;
+    if (!file.named_scene || (!lifted && file.fate != Fate::unchanged)) continue;
+    std::string page = preview_path_of(destination_path(run.tree, file.rel));
+    if (file.fate == Fate::unchanged && fs::exists(page)) {
+      file.preview = preview_path_of(file.rel);
+    } else {
+      wanted.push_back(i);
+    }
+  }
+  run_workers(
+      jobs, wanted.size(),
+      [&](size_t k) {
+        TreeFile& file = run.tree.files[wanted[k]];
+        file.preview_problem = write_preview(destination_path(run.tree, file.rel));
+        if (file.preview_problem.empty()) file.preview = preview_path_of(file.rel);
+      },
+      [] { return interrupt_requested(); }, [] {});
 }
 
 // The record as it stands after a complete run: what this run wrote, and the
@@ -218,6 +234,7 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
       [&] { draw_progress(progress, run.done.load(), total, run.failed.load()); });
   clear_progress(progress);
   bool interrupted = run.done.load() < total;
+  if (run.options.previews && !interrupted) make_previews(run, jobs);
   for (const TreeFile& file : tree.files) {
     if (!file.preview_problem.empty()) {
       tree.warnings.push_back({file.rel, "no preview: " + file.preview_problem});
@@ -241,13 +258,13 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
 int run_treelift(const std::vector<std::string>& args, std::FILE*, std::FILE* out, std::FILE* err,
                  const TreeHooks& hooks) {
   return run_ending::out_of_memory_ends(err, kOutOfMemory, [&] {
-    Command command = parse_command_line(
+    TreeCommand command = parse_tree_command_line(
         std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
     switch (command.kind) {
-      case CommandKind::help: return run_ending::put_own_text(out, err, kWho, kHelpText);
-      case CommandKind::version: return run_ending::put_own_text(out, err, kWho, kVersionText);
-      case CommandKind::usage_error: return usage_error(err, command.problem);
-      case CommandKind::run: break;
+      case TreeCommandKind::help: return run_ending::put_own_text(out, err, kWho, kTreeHelpText);
+      case TreeCommandKind::version: return run_ending::put_own_text(out, err, kWho, kVersionText);
+      case TreeCommandKind::usage_error: return usage_error(err, command.problem);
+      case TreeCommandKind::run: break;
     }
     auto run = std::make_unique<Run>();
     run->options = command.options;

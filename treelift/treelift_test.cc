@@ -8,6 +8,7 @@
 #include "driver.h"
 #include "interrupt.h"
 #include "preprocess.h"
+#include "previews.h"
 #include "treelift_test_support.h"
 
 namespace {
@@ -293,6 +294,27 @@ TEST(Tree, TheReportsListEveryFileWithItsFate) {
                   "\"counts\": {\"lifted\": 5, \"flattened\": 0, \"unchanged\": 0, "
                   "\"copied\": 2, \"linked\": 0, \"failed\": 1"))
       << data;
+}
+
+TEST(Tree, PreviewsAreWrittenBesideTheLiftedScenesAndLinkedFromTheReport) {
+  if (!previews_available()) GTEST_SKIP() << "built without sceneview";
+  Trees t(kLibrary);
+  std::string page = t.scratch.path() + "/report.html";
+  RunResult r = run_tree({"--previews", "--report", page, t.src, t.dst});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "  previews   3\n")) << r.out;  // the named scenes, not the includes
+  FileMap out = read_tree(t.dst);
+  for (const char* scene : {"rooms/one.old", "rooms/two.old", "rooms/three.old"}) {
+    std::string preview = out[std::string(scene) + ".html"];
+    EXPECT_TRUE(preview.starts_with("<!DOCTYPE html>")) << scene;
+  }
+  EXPECT_EQ(out.count("shared/ball.inc.html"), 0u);
+  std::string html;
+  ASSERT_TRUE(read_whole_file(page, html));
+  EXPECT_TRUE(has(html, "<a href=\"dst/rooms/one.old.html\">preview</a>")) << html;
+  // A rerun keeps the pages of unchanged scenes and still links them.
+  r = run_tree({"--previews", "--report", page, t.src, t.dst});
+  EXPECT_TRUE(has(r.out, "  previews   3\n")) << r.out;
 }
 
 TEST(Tree, ScenePatternsChooseTheScenes) {
