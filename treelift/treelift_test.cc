@@ -225,6 +225,25 @@ TEST(Tree, TheScanCacheSeesAChangeThatKeepsTheSize) {
   EXPECT_EQ(read_tree(t.dst)["rooms/one.old"], scenelift_of(t.src + "/rooms/one.old").out);
 }
 
+TEST(Tree, FilesThatVanishDuringTheRunFailAloneAndLeaveNothing) {
+  Trees t(kLibrary);
+  TreeHooks vanish;
+  vanish.after_file = [&t](size_t done) {
+    if (done != 1) return;  // files are taken in path order: notes.txt is first
+    std::filesystem::remove(t.src + "/rooms/two.old");
+    std::filesystem::remove(t.src + "/rooms/land.hf");
+  };
+  RunResult r = run_tree({"-j", "1", t.src, t.dst}, vanish);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.out, "  rooms/two.old: cannot be opened\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "  rooms/land.hf: cannot be read: No such file or directory\n")) << r.out;
+  FileMap out = read_tree(t.dst);
+  EXPECT_EQ(out.count("rooms/two.old"), 0u);
+  EXPECT_EQ(out.count("rooms/land.hf"), 0u);
+  EXPECT_EQ(out["rooms/three.old"], scenelift_of(t.src + "/rooms/three.old").out);
+  EXPECT_FALSE(leaves_temporaries(t.dst));
+}
+
 TEST(Tree, WarningsNameMissingIncludesIncludesLeavingTheTreeHeightfieldsAndLinkLoops) {
   FileMap files = kLibrary;
   files["rooms/odd.old"] =
