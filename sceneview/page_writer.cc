@@ -253,7 +253,7 @@ void write_data(PageOut& page, const Scene& scene) {
   json += "],\n\"materials\":[";
   for (std::size_t k = 0; k < material_names.size(); ++k) {
     auto found = scene.surfaces.find(material_names[k]);
-    Surface surface;
+    ViewSurface surface;
     surface.diffuse = {0.8, 0.8, 0.8};  // the default surface: a plain light grey
     if (found != scene.surfaces.end()) surface = found->second;
     json += std::string(k ? ",\n" : "") + "{\"name\":" + json_text(material_names[k]) +

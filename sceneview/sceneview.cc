@@ -49,7 +49,7 @@ std::string read_input(const ViewOptions& options, std::FILE* in, Scene& scene) 
   std::string folder = options.input == "-" ? std::string() : folder_of(options.input);
   try {
     LineSource lines(scene.file_names, options.input, options.input == "-" ? in : nullptr, defined);
-    Scanner scan(lines, scene);
+    ViewScanner scan(lines, scene);
     read_scene(scan, scene, folder);
     scene.not_shown.insert(scene.not_shown.end(), lines.notes.begin(), lines.notes.end());
     return {};
@@ -71,7 +71,7 @@ std::string read_input(const ViewOptions& options, std::FILE* in, Scene& scene) 
     std::string message;
     try {
       LineSource lines(scene.file_names, options.input, run.output, {});
-      Scanner scan(lines, scene);
+      ViewScanner scan(lines, scene);
       read_scene(scan, scene, folder);
       scene.not_shown.insert(scene.not_shown.end(), lines.notes.begin(), lines.notes.end());
     } catch (const SceneError& error) {

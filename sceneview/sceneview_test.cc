@@ -29,7 +29,7 @@ Scene scene_of(std::string_view text, std::set<std::string> defined = {}) {
   StreamHandle in = stream_holding(text);
   Scene scene;
   LineSource lines(scene.file_names, "-", in.get(), std::move(defined));
-  Scanner scan(lines, scene);
+  ViewScanner scan(lines, scene);
   read_scene(scan, scene, "");
   finish_scene(scene);
   return scene;
