@@ -42,9 +42,10 @@ bool is_within(const fs::path& inner, const fs::path& outer) {
   return !relative.empty() && relative != ".." && !relative.starts_with("../");
 }
 
-// SRC must be a folder, and neither of SRC and DST may hold the other:
-// checked on the real paths, before anything is written. "" or the problem.
-std::string check_folders(Tree& tree) {
+// SRC must be a folder, neither of SRC and DST may hold the other, and no
+// report may land in SRC: checked on the real paths, before anything is
+// written. "" or the problem.
+std::string check_folders(Tree& tree, const std::vector<std::string>& reports) {
   std::error_code error;
   fs::path source = fs::canonical(tree.source, error);
   if (error || !fs::is_directory(source)) return "SRC is not a folder: " + tree.source;
@@ -52,6 +53,10 @@ std::string check_folders(Tree& tree) {
   if (error) return "cannot resolve DST " + tree.destination + ": " + error.message();
   if (is_within(destination, source)) return "DST lies inside SRC; choose a folder outside it";
   if (is_within(source, destination)) return "SRC lies inside DST; choose a folder outside it";
+  for (const std::string& report : reports) {
+    fs::path page = fs::weakly_canonical(fs::absolute(report, error), error);
+    if (!error && is_within(page, source)) return "the report " + report + " lies inside SRC";
+  }
   tree.source_real = source.string();
   return "";
 }
@@ -182,7 +187,7 @@ void write_back_record(Run& run) {
 
 int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) {
   Tree& tree = run.tree;
-  std::string problem = check_folders(tree);
+  std::string problem = check_folders(tree, run.options.reports);
   if (!problem.empty()) return usage_error(err, problem);
   if (run.options.previews && !previews_available()) {
     std::fprintf(err,

@@ -277,6 +277,10 @@ TEST(Tree, NestedFoldersAreRefusedBeforeAnythingIsDone) {
     EXPECT_EQ(r.status, 2) << c.src << " " << c.dst;
     EXPECT_TRUE(has(r.err, c.message)) << r.err;
   }
+  RunResult r = run_tree({"--report", t.src + "/rooms/report.html", t.src, t.dst});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(has(r.err, "treelift: the report " + t.src + "/rooms/report.html lies inside SRC"))
+      << r.err;
   EXPECT_EQ(read_tree(t.src), kLibrary);
   EXPECT_FALSE(std::filesystem::exists(t.dst));
 }
