@@ -3,6 +3,8 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <sys/stat.h>
 #include <time.h>
@@ -87,7 +89,22 @@ struct Run {
   Record new_entries;  // what this run wrote
 };
 
-void plan_tasks(Run& run) {
+void plan_tasks(Run& run, unsigned jobs) {
+  // Whether each recorded output is still in place: one stat each, on the
+  // workers, for a rerun of a large tree does little else.
+  std::vector<const RecordEntry*> recorded(run.tree.files.size(), nullptr);
+  if (!run.options.force && !run.record.empty()) {
+    run_workers(
+        jobs, recorded.size(),
+        [&](size_t i) {
+          const TreeFile& file = run.tree.files[i];
+          auto found = run.record.find(file.rel);
+          if (found != run.record.end() && output_in_place(run.tree, file, found->second)) {
+            recorded[i] = &found->second;
+          }
+        },
+        [] { return false; }, [] {});
+  }
   for (size_t i = 0; i < run.tree.files.size(); ++i) {
     TreeFile& file = run.tree.files[i];
     if (file.rel == kRecordName || file.rel == kScanCacheName) {
@@ -95,12 +112,7 @@ void plan_tasks(Run& run) {
       file.message = file.rel + ": this name is kept for treelift's own record in DST";
     }
     if (file.fate == Fate::failed) continue;
-    const RecordEntry* previous = nullptr;
-    auto found = run.record.find(file.rel);
-    if (!run.options.force && found != run.record.end() &&
-        output_in_place(run.tree, file, found->second)) {
-      previous = &found->second;
-    }
+    const RecordEntry* previous = recorded[i];
     if (file.is_scene && previous != nullptr && previous->key == file.key &&
         (previous->fate == Fate::lifted ||
          (previous->fate == Fate::flattened && run.options.expand_macros))) {
@@ -213,8 +225,22 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
     return kTreeFailure;
   }
   tree.destination_real = destination_real.string();
+  // What DST remembers is read while SRC is walked: a rerun with little to
+  // do spends most of its time on these two.
+  ScanCache old_scans;
+  auto load_memory = [&] {
+    if (run.options.force) return;
+    old_scans = load_scan_cache(tree.destination);
+    run.record = load_record(tree.destination);
+  };
+  std::thread loader;
+  try {
+    loader = std::thread(load_memory);
+  } catch (const std::system_error&) {
+    load_memory();  // no second thread to be had
+  }
   walk_tree(tree);
-  ScanCache old_scans = run.options.force ? ScanCache{} : load_scan_cache(tree.destination);
+  if (loader.joinable()) loader.join();
   ScanCache new_scans;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -223,14 +249,13 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   if (scans_differ(old_scans, new_scans)) save_scan_cache(tree.destination, new_scans);
   old_scans.clear();
   refuse_case_collisions(tree);
-  run.record = run.options.force ? Record{} : load_record(tree.destination);
   if (!open_journal(run.journal, tree.destination, run.options.force)) {
     tree.warnings.push_back({kRecordName, "cannot be written in DST; a rerun redoes everything"});
   }
-  plan_tasks(run);
+  unsigned jobs = run.options.jobs != 0 ? run.options.jobs : available_processors();
+  plan_tasks(run, jobs);
   for (const TreeFile& file : tree.files) run.failed += file.fate == Fate::failed;
 
-  unsigned jobs = run.options.jobs != 0 ? run.options.jobs : available_processors();
   ProgressLine progress = progress_on(err);
   size_t total = run.tasks.size();
   run_workers(
