@@ -54,7 +54,20 @@ struct Planner {
   std::unordered_map<std::string, size_t> index;
   std::vector<size_t> to_scan;
   std::unordered_map<std::string, bool> found;  // paths looked for, and whether they are there
+  std::unordered_map<std::string, std::string> resolved;  // folder '\0' name -> path below SRC
 };
+
+// Scenes of one folder mostly include the same few names: each pair of
+// folder and name is resolved once.
+const std::string& resolve_cached(Planner& p, const std::string& includer,
+                                  const std::string& name) {
+  std::string key = folder_of(includer);
+  key += '\0';
+  key += name;
+  auto known = p.resolved.find(key);
+  if (known != p.resolved.end()) return known->second;
+  return p.resolved.emplace(std::move(key), resolve_below(p.tree, includer, name)).first->second;
+}
 
 // Many scenes name the same few height-field files: each is looked for once.
 bool exists_cached(Planner& p, const std::string& path) {
@@ -113,7 +126,7 @@ void scan_scene(Planner& p, size_t i) {
   file.macros = refs.macros;
   std::string rel = file.rel;  // `file` may move: marking scenes only touches flags
   for (const NamedOnLine& include : refs.includes) {
-    std::string below = resolve_below(p.tree, rel, include.name);
+    const std::string& below = resolve_cached(p, rel, include.name);
     if (below.empty()) {
       warn(p, rel, include.line, "#include \"" + include.name + "\" leaves SRC, not followed");
       p.tree.files[i].unresolved.push_back(include.name);
@@ -177,7 +190,7 @@ bool matches_scene_patterns(const std::string& rel, const std::vector<std::strin
 
 void plan_tree(Tree& tree, const std::vector<std::string>& patterns, const ScanCache& old_scans,
                ScanCache& new_scans, std::int64_t now_ns) {
-  Planner p{tree, old_scans, new_scans, now_ns, {}, {}, {}};
+  Planner p{tree, old_scans, new_scans, now_ns, {}, {}, {}, {}};
   for (size_t i = 0; i < tree.files.size(); ++i) p.index.emplace(tree.files[i].rel, i);
   for (size_t i = 0; i < tree.files.size(); ++i) {
     if (matches_scene_patterns(tree.files[i].rel, patterns)) {

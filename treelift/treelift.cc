@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -158,10 +159,16 @@ void do_task(Run& run, const Task& task, const TreeHooks& hooks) {
 // lifted files it includes. An unchanged scene keeps the page it has.
 void make_previews(Run& run, unsigned jobs) {
   std::vector<size_t> wanted;
+  std::set<std::string> mirrored;
+  for (const TreeFile& file : run.tree.files) mirrored.insert(file.rel);
   for (size_t i = 0; i < run.tree.files.size(); ++i) {
     TreeFile& file = run.tree.files[i];
     bool lifted = file.fate == Fate::lifted || file.fate == Fate::flattened;
     if (!file.named_scene || (!lifted && file.fate != Fate::unchanged)) continue;
+    if (mirrored.count(preview_path_of(file.rel)) != 0) {  // the page would replace that file
+      file.preview_problem = "SRC holds a file of the page's name, " + preview_path_of(file.rel);
+      continue;
+    }
     std::string page = preview_path_of(destination_path(run.tree, file.rel));
     if (file.fate == Fate::unchanged && fs::exists(page)) {
       file.preview = preview_path_of(file.rel);

@@ -338,6 +338,13 @@ TEST(Tree, PreviewsAreWrittenBesideTheLiftedScenesAndLinkedFromTheReport) {
   // A rerun keeps the pages of unchanged scenes and still links them.
   r = run_tree({"--previews", "--report", page, t.src, t.dst});
   EXPECT_TRUE(has(r.out, "  previews   3\n")) << r.out;
+  // A file of SRC that has a page's name is mirrored, not replaced by the page.
+  write_tree(t.src, {{"rooms/two.old.html", "mine\n"}});
+  r = run_tree({"--previews", t.src, t.dst});
+  EXPECT_TRUE(has(r.out, "  previews   2\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "rooms/two.old, no preview: SRC holds a file of the page's name"))
+      << r.out;
+  EXPECT_EQ(read_tree(t.dst)["rooms/two.old.html"], "mine\n");
 }
 
 TEST(Tree, ScenePatternsChooseTheScenes) {
