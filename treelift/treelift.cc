@@ -1,8 +1,10 @@
 #include "treelift.h"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -237,8 +239,13 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   ScanCache old_scans;
   auto load_memory = [&] {
     if (run.options.force) return;
-    old_scans = load_scan_cache(tree.destination);
-    run.record = load_record(tree.destination);
+    try {
+      old_scans = load_scan_cache(tree.destination);
+      run.record = load_record(tree.destination);
+    } catch (const std::bad_alloc&) {  // then everything is redone
+      old_scans.clear();
+      run.record.clear();
+    }
   };
   std::thread loader;
   try {
@@ -270,22 +277,26 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
       [] { return interrupt_requested(); },
       [&] { draw_progress(progress, run.done.load(), total, run.failed.load()); });
   clear_progress(progress);
-  bool interrupted = run.done.load() < total;
-  if (run.options.previews && !interrupted) make_previews(run, jobs);
+  bool lifted_all = run.done.load() == total;
+  if (run.options.previews && lifted_all) make_previews(run, jobs);
+  bool interrupted = !lifted_all || interrupt_requested();
   for (const TreeFile& file : tree.files) {
     if (!file.preview_problem.empty()) {
       tree.warnings.push_back({file.rel, "no preview: " + file.preview_problem});
     }
   }
   close_journal(run.journal);
-  if (!interrupted) write_back_record(run);
+  if (lifted_all) write_back_record(run);
 
   write_summary(out, tree, interrupted);
   for (const std::string& report : run.options.reports) {
     problem = write_report(tree, report);
     if (!problem.empty()) std::fprintf(err, "treelift: %s\n", problem.c_str());
   }
-  std::fflush(out);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    run_ending::put_write_failure(err, kWho, errno);
+    return kTreeFailure;
+  }
   if (interrupted) return kTreeInterrupted;
   return count_fates(tree).failed > 0 ? kTreeFailure : kTreeSuccess;
 }

@@ -285,6 +285,17 @@ TEST(Tree, NestedFoldersAreRefusedBeforeAnythingIsDone) {
   EXPECT_FALSE(std::filesystem::exists(t.dst));
 }
 
+TEST(Tree, ASummaryThatCannotBeWrittenEndsWithStatusOne) {
+  Trees t(kLibrary);
+  RunResult r = run_capturing([&t](std::FILE*, std::FILE* err) {
+    StreamHandle out = open_stream("/dev/full", "w");
+    return run_treelift({"treelift", t.src, t.dst}, nullptr, out.get(), err);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "treelift: write: No space left on device\n");
+  EXPECT_EQ(read_tree(t.dst)["notes.txt"], kLibrary.at("notes.txt"));  // the work is done
+}
+
 TEST(Tree, LinkSharesTheFileInsteadOfCopyingIt) {
   Trees t(kLibrary);
   RunResult r = run_tree({"--link", t.src, t.dst});
@@ -382,6 +393,12 @@ TEST(Options, UsageErrorsEndWithStatusTwoAndTheUsage) {
   RunResult help = run_tree({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("usage: treelift "));
+  RunResult full = run_capturing([](std::FILE*, std::FILE* err) {
+    StreamHandle out = open_stream("/dev/full", "w");
+    return run_treelift({"treelift", "--help"}, nullptr, out.get(), err);
+  });
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "treelift: write: No space left on device\n");
   RunResult version = run_tree({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("treelift "));
