@@ -186,6 +186,7 @@ std::string report_html(const Tree& tree, const std::string& to_destination) {
   for (const Warning& w : tree.warnings) {
     page += "<li>" + html_text(w.file) + ", " + html_text(w.text) + "</li>\n";
   }
+  if (tree.warnings.empty()) page += "<li>none</li>\n";
   page += "</ul>\n";
   page += kPageScript;
   page += "</body></html>\n";
