@@ -78,27 +78,48 @@ tr.flattened td{background:#ffd}#filter{width:24em}
 )";
 
 constexpr const char* kPageScript = R"(<script>
-// Sorting by a column on a click; filtering by the text typed and the fate chosen.
+// Sorting by a column on a click, filtering by the text typed and the fate
+// chosen. The view is kept in the address's fragment (#sort=3&fate=failed&
+// filter=text; a negative sort is descending), so a link opens it again.
 const body = document.querySelector('#files tbody');
-let order = [0, 1];
-document.querySelectorAll('#files th').forEach((th, column) => th.addEventListener('click', () => {
-  order = [column, order[0] === column ? -order[1] : 1];
+const text = document.getElementById('filter');
+const fate = document.getElementById('fate');
+let order = [0, 0];  // column, direction (0: as written)
+function remember() {
+  const view = new URLSearchParams();
+  if (order[1] !== 0) view.set('sort', String(order[1] * (order[0] + 1)));
+  if (fate.value !== '') view.set('fate', fate.value);
+  if (text.value !== '') view.set('filter', text.value);
+  history.replaceState(null, '', '#' + view.toString());
+}
+function sort(column, direction) {
+  order = [column, direction];
   const rows = Array.from(body.rows);
-  rows.sort((a, b) => order[1] * a.cells[column].textContent.localeCompare(
+  rows.sort((a, b) => direction * a.cells[column].textContent.localeCompare(
       b.cells[column].textContent, undefined, {numeric: true}));
   rows.forEach(row => body.appendChild(row));
-}));
+}
 function filter() {
-  const text = document.getElementById('filter').value.toLowerCase();
-  const fate = document.getElementById('fate').value;
+  const wanted = text.value.toLowerCase();
   for (const row of body.rows) {
-    const shown = row.textContent.toLowerCase().includes(text) &&
-                  (fate === '' || row.dataset.fate === fate);
+    const shown = row.textContent.toLowerCase().includes(wanted) &&
+                  (fate.value === '' || row.dataset.fate === fate.value);
     row.style.display = shown ? '' : 'none';
   }
 }
-document.getElementById('filter').addEventListener('input', filter);
-document.getElementById('fate').addEventListener('change', filter);
+document.querySelectorAll('#files th').forEach((th, column) => th.addEventListener('click', () => {
+  sort(column, order[0] === column && order[1] === 1 ? -1 : 1);
+  remember();
+}));
+text.addEventListener('input', () => { filter(); remember(); });
+fate.addEventListener('change', () => { filter(); remember(); });
+const view = new URLSearchParams(location.hash.slice(1));
+const by = parseInt(view.get('sort') || '0', 10);
+if (by !== 0 && Math.abs(by) <= body.rows[0]?.cells.length) sort(Math.abs(by) - 1, Math.sign(by));
+fate.value = view.get('fate') || '';
+text.value = view.get('filter') || '';
+filter();
+document.body.dataset.ready = 'yes';
 </script>
 )";
 
