@@ -109,3 +109,9 @@ if [ -x "$build/bin/sceneview" ] && [ -x "$build/bin/meshimport" ] && [ -s "$dat
     rm -rf "$profile" "$data/view.dom"
   fi
 fi
+
+# treelift on a library of 10,000 small scenes beside a find | xargs loop,
+# then its two reruns (bench/treelift.sh).
+if [ -x "$build/bin/treelift" ]; then
+  sh "$here/treelift.sh" "$build"
+fi

@@ -13,6 +13,11 @@ install(FILES man/facetor.1 man/scenelift.1 man/elevmap.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT converters)
 install(FILES man/hf.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT converters)
 
+# treelift drives scenelift's core over a tree; it needs nothing more at run
+# time than the converters (the C preprocessor only for --expand-macros).
+install(TARGETS treelift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT converters)
+install(FILES man/treelift.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT converters)
+
 foreach(importer meshimport hfimport hfinfo sceneview)
   if(TARGET ${importer})
     install(TARGETS ${importer} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}

@@ -1,5 +1,5 @@
 # Debian packages built by CPack, one per install component:
-#   converters -> scene-converters (facetor, scenelift, elevmap, hf(5))
+#   converters -> scene-converters (facetor, scenelift, elevmap, treelift, hf(5))
 #   importers  -> scene-importers  (meshimport, hfimport, hfinfo, sceneview; only when
 #                 some target installs into it)
 # Each package carries its copyright file and a compressed changelog.Debian;
@@ -57,8 +57,12 @@ facetor turns a polygon mesh in the multi-file OFF layout (geometry, vertex
 normals, a colour per polygon) into scene text in the older syntax. scenelift
 translates a scene from the older syntax into the current one, streaming.
 elevmap turns an ASCII list of heights into a binary .hf height field.
+treelift lifts a whole folder of scenes with scenelift's code, in parallel
+and incrementally, copying the files the scenes name.
 .
-Each tool is a stream filter that reports failure through its exit status.")
+Each tool reports failure through its exit status.")
+# treelift --expand-macros runs the system's C preprocessor.
+set(CPACK_DEBIAN_CONVERTERS_PACKAGE_SUGGESTS cpp)
 
 set(CPACK_DEBIAN_IMPORTERS_PACKAGE_NAME scene-importers)
 # meshimport's output is meant for scenelift.

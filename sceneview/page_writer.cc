@@ -272,7 +272,7 @@ void write_data(PageOut& page, const Scene& scene) {
     std::string name = surface_of_key(material_names[k]);
     Checker checker = checker_of_key(material_names[k]);
     auto found = scene.surfaces.find(name);
-    Surface surface;
+    ViewSurface surface;
     surface.diffuse = {0.8, 0.8, 0.8};  // the default surface: a plain light grey
     if (found != scene.surfaces.end()) surface = found->second;
     json += std::string(k ? ",\n" : "") + "{\"name\":" + json_text(name) + ",\"checker\":" +

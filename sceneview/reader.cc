@@ -55,7 +55,7 @@ bool Reader::next_is_word(const char* word) {
   return token.kind == TokenKind::word && token.text == word;
 }
 
-void read_scene(Scanner& scan, Scene& scene, const std::string& folder) {
+void read_scene(ViewScanner& scan, Scene& scene, const std::string& folder) {
   Reader r{scan, scene, folder};
   for (;;) {
     const Token& token = scan.peek();

@@ -10,11 +10,11 @@
 
 // `folder` is where a heightfield's file name is looked up ("" for the
 // current folder). Throws SceneError.
-void read_scene(Scanner& scan, Scene& scene, const std::string& folder);
+void read_scene(ViewScanner& scan, Scene& scene, const std::string& folder);
 
 // What the statement readers share.
 struct Reader {
-  Scanner& scan;
+  ViewScanner& scan;
   Scene& scene;
   std::string folder;
   std::vector<std::size_t> open_groups{0};  // innermost last

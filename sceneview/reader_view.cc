@@ -51,7 +51,7 @@ void read_light(Reader& r, SourceRef where) {
 
 void read_surface(Reader& r, SourceRef where) {
   std::string name = r.name("surface");
-  Surface surface;
+  ViewSurface surface;
   surface.where = where;
   for (;;) {
     const Token& token = r.scan.peek();

@@ -25,7 +25,7 @@ bool number_of(const std::string& text, double& value) {
   return error == std::errc() && stop == end;
 }
 
-const Token& Scanner::peek() {
+const Token& ViewScanner::peek() {
   if (!have_ahead_) {
     read_token(ahead_);
     have_ahead_ = true;
@@ -34,7 +34,7 @@ const Token& Scanner::peek() {
   return ahead_;
 }
 
-Token Scanner::take() {
+Token ViewScanner::take() {
   peek();
   have_ahead_ = false;
   return std::move(ahead_);
@@ -42,7 +42,7 @@ Token Scanner::take() {
 
 // What a finished comment leaves: a superquadric kept as a comment is
 // counted and listed as not shown.
-void Scanner::end_comment() {
+void ViewScanner::end_comment() {
   std::size_t k = 0;
   while (k < comment_.size() && is_blank(comment_[k])) ++k;
   if (comment_.compare(k, 7, "superq ") == 0 || comment_.compare(k, 7, "superq\t") == 0) {
@@ -53,7 +53,7 @@ void Scanner::end_comment() {
   comment_.clear();
 }
 
-void Scanner::read_token(Token& token) {
+void ViewScanner::read_token(Token& token) {
   for (;;) {
     if (!have_line_ || at_ >= line_.size()) {
       if (in_comment_ && have_line_ && comment_.size() < 64) comment_ += ' ';

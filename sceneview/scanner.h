@@ -17,8 +17,8 @@ struct Token {
   SourceRef where;
 };
 
-struct Scanner {
-  explicit Scanner(LineSource& lines, Scene& scene) : lines_(lines), scene_(scene) {}
+struct ViewScanner {
+  explicit ViewScanner(LineSource& lines, Scene& scene) : lines_(lines), scene_(scene) {}
 
   // The next token, without taking it.
   const Token& peek();

@@ -18,7 +18,7 @@ struct SourceRef {
   std::uint32_t line = 0;
 };
 
-struct Surface {
+struct ViewSurface {
   Vec3 ambient, diffuse, specular;
   double specpow = 0, reflect = 0, transp = 0, index = 1, translu = 0;
   SourceRef where;
@@ -133,7 +133,7 @@ struct Scene {
   Vec3 background;
   std::vector<Light> lights;
   Atmosphere atmosphere;
-  std::map<std::string, Surface> surfaces;
+  std::map<std::string, ViewSurface> surfaces;
   std::vector<Group> groups{1};  // [0] the top level
   std::map<std::string, std::size_t> group_by_name;
   std::vector<Note> not_shown;

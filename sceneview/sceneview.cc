@@ -48,7 +48,7 @@ std::string read_through_cpp(const ViewOptions& options, const std::string& why,
   std::string message;
   try {
     LineSource lines(scene.file_names, options.input, run.output, {});
-    Scanner scan(lines, scene);
+    ViewScanner scan(lines, scene);
     read_scene(scan, scene, folder_of(options.input));
     scene.not_shown.insert(scene.not_shown.end(), lines.notes.begin(), lines.notes.end());
   } catch (const SceneError& error) {
@@ -91,7 +91,7 @@ std::string read_input(const ViewOptions& options, std::FILE* in, Scene& scene) 
   }
   try {
     LineSource lines(scene.file_names, options.input, from_stdin ? in : nullptr, defined);
-    Scanner scan(lines, scene);
+    ViewScanner scan(lines, scene);
     read_scene(scan, scene, from_stdin ? std::string() : folder_of(options.input));
     scene.not_shown.insert(scene.not_shown.end(), lines.notes.begin(), lines.notes.end());
     return {};

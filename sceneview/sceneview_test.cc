@@ -30,7 +30,7 @@ Scene scene_of(std::string_view text, std::set<std::string> defined = {}) {
   StreamHandle in = stream_holding(text);
   Scene scene;
   LineSource lines(scene.file_names, "-", in.get(), std::move(defined));
-  Scanner scan(lines, scene);
+  ViewScanner scan(lines, scene);
   read_scene(scan, scene, "");
   finish_scene(scene);
   return scene;
@@ -359,7 +359,7 @@ TEST(Heightfield, HeightsWhereTheGridPutsThem) {
                                 "heightfield s short.hf\n");
   Scene read;
   LineSource lines(read.file_names, scene, nullptr, {});
-  Scanner scan(lines, read);
+  ViewScanner scan(lines, read);
   read_scene(scan, read, folder_of(scene));
   const Batch& batch = read.groups[0].batches.at("s");
   ASSERT_EQ(batch.triangles(), 2u);

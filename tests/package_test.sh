@@ -19,7 +19,7 @@ check_versions() {
 }
 
 check_converters() {
-  for program in facetor scenelift elevmap; do
+  for program in facetor scenelift elevmap treelift; do
     [ -x "$root/usr/bin/$program" ] || { echo "package: missing $program"; exit 1; }
   done
   [ -f "$root/usr/share/man/man5/hf.5.gz" ] || { echo "package: missing hf.5.gz"; exit 1; }
@@ -29,7 +29,12 @@ check_converters() {
   grep -q '^triangle poly_surf0 ' "$root/mesh.scene"
   "$bin/elevmap" < "$here/examples/hill.txt" > "$root/hill.hf"
   [ "$(wc -c < "$root/hill.hf")" -eq 328 ]
-  check_versions facetor scenelift  # elevmap shows its help for any argument
+  "$bin/treelift" "$here/examples/library" "$root/library" > "$root/library.summary" ||
+    [ $? = 1 ] || { echo "package: treelift failed"; exit 1; }
+  "$bin/scenelift" "$here/examples/library/rooms/hall.old" > "$root/hall.scene"
+  cmp "$root/library/rooms/hall.old" "$root/hall.scene" ||
+    { echo "package: treelift's hall.old differs from scenelift's"; exit 1; }
+  check_versions facetor scenelift treelift  # elevmap shows its help for any argument
 }
 
 # hfinfo describes a one-height grid (grid size 1, height 1.0) and exports it.

@@ -1,0 +1,124 @@
+#include "content_hash.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdULL;
+
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= kMultiplier;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ULL;
+  x ^= x >> 33;
+  return x;
+}
+
+}  // namespace
+
+// Eight bytes at a time, each word mixed into the state; the length goes in
+// at the end, so that trailing zero bytes change the hash.
+void hash_bytes(ContentHash& h, std::string_view bytes) {
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    h.state = (h.state ^ mix(word + h.length + i)) * kMultiplier;
+    h.state ^= h.state >> 29;
+  }
+  std::uint64_t tail = 0;
+  for (size_t k = 0; i + k < bytes.size(); ++k) {
+    tail |= std::uint64_t{static_cast<unsigned char>(bytes[i + k])} << (8 * k);
+  }
+  if (i < bytes.size()) {
+    h.state = (h.state ^ mix(tail + h.length + i + 1)) * kMultiplier;
+    h.state ^= h.state >> 29;
+  }
+  h.length += bytes.size();
+}
+
+std::uint64_t hash_value(const ContentHash& h) { return mix(h.state ^ mix(h.length)); }
+
+std::uint64_t hash_of(std::string_view bytes) {
+  ContentHash h;
+  hash_bytes(h, bytes);
+  return hash_value(h);
+}
+
+bool read_whole_file(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  text.clear();
+  char block[65536];
+  while (true) {
+    ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      int error = errno;
+      ::close(fd);
+      errno = error;
+      return false;
+    }
+    if (got == 0) break;
+    text.append(block, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool hash_file(const std::string& path, std::uint64_t& hash) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  constexpr size_t kBlock = 1 << 20;
+  auto block = std::make_unique_for_overwrite<char[]>(kBlock);
+  ContentHash h;
+  // Each block is filled before it is hashed: the hash must not depend on
+  // how the reads happened to split the file.
+  bool ended = false;
+  while (!ended) {
+    size_t filled = 0;
+    while (filled < kBlock) {
+      ssize_t got = ::read(fd, block.get() + filled, kBlock - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+      }
+      if (got == 0) {
+        ended = true;
+        break;
+      }
+      filled += static_cast<size_t>(got);
+    }
+    hash_bytes(h, std::string_view(block.get(), filled));
+  }
+  ::close(fd);
+  hash = hash_value(h);
+  return true;
+}
+
+std::string hex64(std::uint64_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 15];
+  return text;
+}
+
+bool parse_hex64(std::string_view text, std::uint64_t& value) {
+  if (text.size() != 16) return false;
+  value = 0;
+  for (char c : text) {
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return true;
+}

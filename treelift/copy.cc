@@ -1,0 +1,103 @@
+// The files that are not scenes: copied, or hard-linked, into DST.
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "content_hash.h"
+#include "lift.h"
+
+namespace {
+
+bool write_all(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t written = ::write(fd, data, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Copies the bytes of `from` into the temporary file; "" or the reason.
+std::string copy_bytes(const std::string& from, TemporaryOutput& to, std::uint64_t& size) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return "cannot be read: " + reason_of(errno);
+  constexpr size_t kBlock = 1 << 20;
+  auto block = std::make_unique_for_overwrite<char[]>(kBlock);
+  size = 0;
+  std::string problem;
+  while (true) {
+    ssize_t got = ::read(in, block.get(), kBlock);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      problem = "cannot be read: " + reason_of(errno);
+      break;
+    }
+    if (got == 0) break;
+    if (!write_all(to.fd, block.get(), static_cast<size_t>(got))) {
+      problem = "cannot write " + to.final_path + ": " + reason_of(errno);
+      break;
+    }
+    size += static_cast<std::uint64_t>(got);
+  }
+  ::close(in);
+  return problem;
+}
+
+// A hard link under a temporary name, renamed into place. False when the
+// file system will not link (another device, no links): the caller copies.
+bool link_into_place(const std::string& from, const std::string& final_path) {
+  size_t slash = final_path.rfind('/');
+  std::string temporary =
+      final_path.substr(0, slash + 1) + "." + final_path.substr(slash + 1) + ".treelift-link";
+  ::unlink(temporary.c_str());  // one of ours left by a run that was killed
+  if (::link(from.c_str(), temporary.c_str()) != 0) return false;
+  if (std::rename(temporary.c_str(), final_path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FileOutcome copy_file(const Tree& tree, std::size_t index, bool link, const std::uint64_t* skip_if,
+                      FolderCache& folders) {
+  const TreeFile& file = tree.files[index];
+  FileOutcome outcome;
+  std::string from = source_path(tree, file.rel);
+  if (!hash_file(from, outcome.content_hash)) {
+    outcome.message = file.rel + ": cannot be read: " + reason_of(errno);
+    return outcome;
+  }
+  if (skip_if != nullptr && *skip_if == outcome.content_hash) {
+    outcome.fate = Fate::unchanged;
+    return outcome;
+  }
+  std::string problem = prepare_folder(tree, folders, file.rel);
+  if (!problem.empty()) {
+    outcome.message = file.rel + ": " + problem;
+    return outcome;
+  }
+  std::string final_path = destination_path(tree, file.rel);
+  if (link && link_into_place(from, final_path)) {
+    outcome.fate = Fate::linked;
+    outcome.output_size = file.size;
+    return outcome;
+  }
+  TemporaryOutput temporary;
+  problem = create_temporary(temporary, final_path, file.mode);
+  if (problem.empty()) problem = copy_bytes(from, temporary, outcome.output_size);
+  if (problem.empty()) problem = commit_temporary(temporary);
+  if (!problem.empty()) {
+    discard_temporary(temporary);
+    outcome.message = file.rel + ": " + problem;
+    return outcome;
+  }
+  outcome.fate = Fate::copied;
+  return outcome;
+}

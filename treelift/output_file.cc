@@ -1,0 +1,70 @@
+#include "output_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+std::string reason_of(int error_number) { return std::strerror(error_number); }
+
+std::string prepare_folder(const Tree& tree, FolderCache& cache, const std::string& rel) {
+  size_t slash = rel.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : rel.substr(0, slash);
+  std::lock_guard<std::mutex> hold(cache.lock);
+  if (cache.ready.count(folder) != 0) return "";
+  fs::path path = folder.empty() ? fs::path(tree.destination) : fs::path(tree.destination) / folder;
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error) return "cannot make folder " + path.string() + ": " + error.message();
+  fs::path real = fs::canonical(path, error);
+  if (error) return "cannot resolve folder " + path.string() + ": " + error.message();
+  fs::path inside = real.lexically_relative(tree.destination_real);
+  std::string relative = inside.generic_string();
+  if (inside.empty() || relative == ".." || relative.starts_with("../")) {
+    return "folder " + path.string() + " leads outside DST, not written";
+  }
+  cache.ready.insert(folder);
+  return "";
+}
+
+std::string create_temporary(TemporaryOutput& out, const std::string& final_path, unsigned mode) {
+  size_t slash = final_path.rfind('/');
+  std::string folder = final_path.substr(0, slash + 1);
+  std::string name = final_path.substr(slash + 1);
+  out.final_path = final_path;
+  out.path = folder + "." + name + ".treelift-XXXXXX";
+  out.fd = ::mkostemp(out.path.data(), O_CLOEXEC);
+  if (out.fd < 0) return "cannot create " + out.path + ": " + reason_of(errno);
+  // The source's permissions, always readable and writable by the owner.
+  ::fchmod(out.fd, (mode & 0777) | 0600);
+  return "";
+}
+
+std::string commit_temporary(TemporaryOutput& out) {
+  int fd = out.fd;
+  out.fd = -1;
+  if (fd >= 0 && ::close(fd) != 0) {
+    std::string why = "cannot write " + out.final_path + ": " + reason_of(errno);
+    ::unlink(out.path.c_str());
+    return why;
+  }
+  if (std::rename(out.path.c_str(), out.final_path.c_str()) != 0) {
+    std::string why = "cannot write " + out.final_path + ": " + reason_of(errno);
+    ::unlink(out.path.c_str());
+    return why;
+  }
+  return "";
+}
+
+void discard_temporary(TemporaryOutput& out) {
+  if (out.fd >= 0) ::close(out.fd);
+  out.fd = -1;
+  if (!out.path.empty()) ::unlink(out.path.c_str());
+}

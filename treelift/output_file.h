@@ -1,0 +1,41 @@
+// Every file treelift writes in DST is first written under a temporary name
+// beside its place and renamed there once complete, so an interrupted or
+// failed write leaves nothing half-written, and what stood there before
+// stays until the new file is whole. Folders are made on the way, and a
+// folder that resolves outside DST (a link planted there) is refused: DST
+// is the only place written.
+#pragma once
+
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "tree.h"
+
+// Folders of DST already made and checked, shared by the workers.
+struct FolderCache {
+  std::mutex lock;
+  std::set<std::string> ready;  // below DST; "" is DST itself
+};
+
+// Makes DST/<folder of rel> and checks that it lies in DST. Returns "" or
+// the reason it cannot.
+std::string prepare_folder(const Tree& tree, FolderCache& cache, const std::string& rel);
+
+struct TemporaryOutput {
+  std::string path;        // the temporary name
+  std::string final_path;  // where it goes when complete
+  int fd = -1;
+};
+
+// Creates the temporary file beside `final_path` with permission bits
+// `mode`. Returns "" or the reason it cannot.
+std::string create_temporary(TemporaryOutput& out, const std::string& final_path, unsigned mode);
+// Closes and renames it into place. Returns "" or the reason it cannot (the
+// temporary file is then removed).
+std::string commit_temporary(TemporaryOutput& out);
+// Removes the temporary file (after a failure).
+void discard_temporary(TemporaryOutput& out);
+
+// The text of errno for a failed step: "REASON".
+std::string reason_of(int error_number);

@@ -1,0 +1,135 @@
+#include "record.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "content_hash.h"
+#include "version.h"
+
+namespace {
+
+const std::string kHeader = "treelift record 1 " SCENE_CONVERTERS_VERSION "\n";
+
+std::string record_path(const std::string& destination) { return destination + "/" + kRecordName; }
+
+bool parse_fate(std::string_view word, Fate& fate) {
+  for (Fate f : {Fate::lifted, Fate::flattened, Fate::copied, Fate::linked}) {
+    if (word == fate_name(f)) {
+      fate = f;
+      return true;
+    }
+  }
+  return false;
+}
+
+// "KEY FATE SIZE REL"
+bool parse_line(std::string_view line, std::string& rel, RecordEntry& entry) {
+  size_t first = line.find(' ');
+  if (first == std::string_view::npos || !parse_hex64(line.substr(0, first), entry.key)) {
+    return false;
+  }
+  size_t second = line.find(' ', first + 1);
+  if (second == std::string_view::npos ||
+      !parse_fate(line.substr(first + 1, second - first - 1), entry.fate)) {
+    return false;
+  }
+  size_t third = line.find(' ', second + 1);
+  if (third == std::string_view::npos) return false;
+  std::string size(line.substr(second + 1, third - second - 1));
+  if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) return false;
+  entry.output_size = std::stoull(size);
+  rel = line.substr(third + 1);
+  return !rel.empty();
+}
+
+std::string entry_line(const std::string& rel, const RecordEntry& entry) {
+  return hex64(entry.key) + " " + fate_name(entry.fate) + " " + std::to_string(entry.output_size) +
+         " " + rel + "\n";
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+Record load_record(const std::string& destination) {
+  Record record;
+  std::string text;
+  if (!read_whole_file(record_path(destination), text) || !text.starts_with(kHeader)) {
+    return record;
+  }
+  size_t start = kHeader.size();
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) break;  // a line cut short by an interruption
+    std::string rel;
+    RecordEntry entry;
+    if (parse_line(std::string_view(text).substr(start, end - start), rel, entry)) {
+      record[rel] = entry;
+    }
+    start = end + 1;
+  }
+  return record;
+}
+
+bool open_journal(RecordJournal& journal, const std::string& destination, bool fresh) {
+  std::string path = record_path(destination);
+  std::string text;
+  bool keep = !fresh && read_whole_file(path, text) && text.starts_with(kHeader);
+  if (keep) {
+    journal.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // A line cut short by an interruption is ended, so the next one stands alone.
+    if (journal.fd >= 0 && !text.ends_with("\n")) write_all(journal.fd, "\n");
+  } else {
+    journal.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (journal.fd >= 0 && !write_all(journal.fd, kHeader)) {
+      ::close(journal.fd);
+      journal.fd = -1;
+    }
+  }
+  return journal.fd >= 0;
+}
+
+void append_entry(RecordJournal& journal, const std::string& rel, const RecordEntry& entry) {
+  if (rel.find('\n') != std::string::npos) return;
+  std::string line = entry_line(rel, entry);
+  std::lock_guard<std::mutex> hold(journal.lock);
+  if (journal.fd >= 0) write_all(journal.fd, line);  // one write: whole lines, whatever the thread
+}
+
+void close_journal(RecordJournal& journal) {
+  if (journal.fd >= 0) ::close(journal.fd);
+  journal.fd = -1;
+}
+
+bool rewrite_record(const Tree& tree, const Record& entries) {
+  std::string text = kHeader;
+  for (const TreeFile& file : tree.files) {
+    auto found = entries.find(file.rel);
+    if (found != entries.end() && file.rel.find('\n') == std::string::npos) {
+      text += entry_line(file.rel, found->second);
+    }
+  }
+  std::string path = record_path(tree.destination);
+  std::string temporary = path + ".new";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool written = write_all(fd, text);
+  if (::close(fd) != 0) written = false;
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,46 @@
+// The record in DST of what each output was made from: the content hash of
+// its source (and of everything a scene includes), how it was made and the
+// size it was written with. A rerun trusts an output whose key matches and
+// whose file is still there with that size. The record is a journal: a
+// line is added as each file is done, so an interrupted run leaves what it
+// finished recorded, and a complete run writes it back compacted.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "tree.h"
+
+// The record's name in DST; a file of that name in SRC is not mirrored.
+inline constexpr const char* kRecordName = ".treelift-record";
+
+struct RecordEntry {
+  std::uint64_t key = 0;
+  Fate fate = Fate::pending;
+  std::uint64_t output_size = 0;
+};
+
+using Record = std::unordered_map<std::string, RecordEntry>;
+
+// What the record in DST holds; empty when there is none, it is unreadable,
+// or it was written by another version (whose outputs may differ).
+Record load_record(const std::string& destination);
+
+struct RecordJournal {
+  int fd = -1;
+  std::mutex lock;
+};
+
+// Opens the record for appending; with `fresh` (or when the old one was not
+// taken) it starts over. False (errno set) when it cannot be written.
+bool open_journal(RecordJournal& journal, const std::string& destination, bool fresh);
+// Adds one done file; a file name holding a line end is not recorded (it
+// is redone next time).
+void append_entry(RecordJournal& journal, const std::string& rel, const RecordEntry& entry);
+void close_journal(RecordJournal& journal);
+
+// Writes the record anew, under a temporary name then renamed, with one
+// line per file of the tree that has an output.
+bool rewrite_record(const Tree& tree, const Record& entries);

@@ -1,0 +1,323 @@
+#include "treelift.h"
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include "case_names.h"
+#include "interrupt.h"
+#include "lift.h"
+#include "options.h"
+#include "plan.h"
+#include "preprocess.h"
+#include "previews.h"
+#include "record.h"
+#include "report.h"
+#include "run_ending.h"
+#include "scan_cache.h"
+#include "summary.h"
+#include "version.h"
+#include "walk.h"
+#include "workers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kWho = "treelift: ";
+constexpr const char* kOutOfMemory = "treelift: out of memory\n";
+constexpr const char* kVersionText =
+    "treelift " SCENE_CONVERTERS_VERSION "\n" SCENE_CONVERTERS_LICENCE_TEXT;
+
+int usage_error(std::FILE* err, const std::string& problem) {
+  std::fprintf(err, "treelift: %s\n%s", problem.c_str(), kTreeUsageLine);
+  return kTreeUsage;
+}
+
+bool is_within(const fs::path& inner, const fs::path& outer) {
+  std::string relative = inner.lexically_relative(outer).generic_string();
+  return !relative.empty() && relative != ".." && !relative.starts_with("../");
+}
+
+// SRC must be a folder, neither of SRC and DST may hold the other, and no
+// report may land in SRC: checked on the real paths, before anything is
+// written. "" or the problem.
+std::string check_folders(Tree& tree, const std::vector<std::string>& reports) {
+  std::error_code error;
+  fs::path source = fs::canonical(tree.source, error);
+  if (error || !fs::is_directory(source)) return "SRC is not a folder: " + tree.source;
+  fs::path destination = fs::weakly_canonical(fs::absolute(tree.destination, error), error);
+  if (error) return "cannot resolve DST " + tree.destination + ": " + error.message();
+  if (is_within(destination, source)) return "DST lies inside SRC; choose a folder outside it";
+  if (is_within(source, destination)) return "SRC lies inside DST; choose a folder outside it";
+  for (const std::string& report : reports) {
+    fs::path page = fs::weakly_canonical(fs::absolute(report, error), error);
+    if (!error && is_within(page, source)) return "the report " + report + " lies inside SRC";
+  }
+  tree.source_real = source.string();
+  return "";
+}
+
+// The output in DST is as the record left it: there, with its size.
+bool output_in_place(const Tree& tree, const TreeFile& file, const RecordEntry& entry) {
+  struct stat st;
+  return ::lstat(destination_path(tree, file.rel).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         static_cast<std::uint64_t>(st.st_size) == entry.output_size;
+}
+
+struct Task {
+  size_t file;
+  const RecordEntry* previous;  // copies: what the record says, when its output is in place
+};
+
+struct Run {
+  Tree tree;
+  TreeOptions options;
+  LiftSettings lift;
+  FolderCache folders;
+  RecordJournal journal;
+  Record record;
+  std::vector<Task> tasks;
+  std::atomic<size_t> done{0};
+  std::atomic<size_t> failed{0};
+  std::mutex new_entries_lock;
+  Record new_entries;  // what this run wrote
+};
+
+void plan_tasks(Run& run, unsigned jobs) {
+  // Whether each recorded output is still in place: one stat each, on the
+  // workers, for a rerun of a large tree does little else.
+  std::vector<const RecordEntry*> recorded(run.tree.files.size(), nullptr);
+  if (!run.options.force && !run.record.empty()) {
+    run_workers(
+        jobs, recorded.size(),
+        [&](size_t i) {
+          const TreeFile& file = run.tree.files[i];
+          auto found = run.record.find(file.rel);
+          if (found != run.record.end() && output_in_place(run.tree, file, found->second)) {
+            recorded[i] = &found->second;
+          }
+        },
+        [] { return false; }, [] {});
+  }
+  for (size_t i = 0; i < run.tree.files.size(); ++i) {
+    TreeFile& file = run.tree.files[i];
+    if (file.rel == kRecordName || file.rel == kScanCacheName) {
+      file.fate = Fate::failed;
+      file.message = file.rel + ": this name is kept for treelift's own record in DST";
+    }
+    if (file.fate == Fate::failed) continue;
+    const RecordEntry* previous = recorded[i];
+    if (file.is_scene && previous != nullptr && previous->key == file.key &&
+        (previous->fate == Fate::lifted ||
+         (previous->fate == Fate::flattened && run.options.expand_macros))) {
+      file.fate = Fate::unchanged;
+      continue;
+    }
+    if (file.is_scene && previous != nullptr) previous = nullptr;
+    run.tasks.push_back({i, previous});
+  }
+}
+
+void do_task(Run& run, const Task& task, const TreeHooks& hooks) {
+  TreeFile& file = run.tree.files[task.file];
+  FileOutcome outcome;
+  try {
+    if (file.is_scene) {
+      outcome = lift_scene(run.tree, task.file, run.lift, run.folders);
+    } else {
+      const std::uint64_t* skip_if = task.previous != nullptr ? &task.previous->key : nullptr;
+      outcome = copy_file(run.tree, task.file, run.options.link, skip_if, run.folders);
+      file.content_hash = outcome.content_hash;
+      file.key = outcome.content_hash;
+    }
+  } catch (const std::exception& e) {  // out of memory, mostly: this file fails, not the run
+    outcome = FileOutcome{};
+    outcome.message = file.rel + ": " + e.what();
+  }
+  file.fate = outcome.fate;
+  file.message = outcome.message;
+  if (outcome.fate == Fate::failed) {
+    ++run.failed;
+  } else if (outcome.fate != Fate::unchanged) {
+    RecordEntry entry{file.key, outcome.fate, outcome.output_size};
+    append_entry(run.journal, file.rel, entry);
+    std::lock_guard<std::mutex> hold(run.new_entries_lock);
+    run.new_entries[file.rel] = entry;
+  }
+  size_t count = ++run.done;
+  if (hooks.after_file) hooks.after_file(count);
+}
+
+// Previews are made once every scene is lifted: a scene's page reads the
+// lifted files it includes. An unchanged scene keeps the page it has.
+void make_previews(Run& run, unsigned jobs) {
+  std::vector<size_t> wanted;
+  std::set<std::string> mirrored;
+  for (const TreeFile& file : run.tree.files) mirrored.insert(file.rel);
+  for (size_t i = 0; i < run.tree.files.size(); ++i) {
+    TreeFile& file = run.tree.files[i];
+    bool lifted = file.fate == Fate::lifted || file.fate == Fate::flattened;
+    if (!file.named_scene || (!lifted && file.fate != Fate::unchanged)) continue;
+    if (mirrored.count(preview_path_of(file.rel)) != 0) {  // the page would replace that file
+      file.preview_problem = "SRC holds a file of the page's name, " + preview_path_of(file.rel);
+      continue;
+    }
+    std::string page = preview_path_of(destination_path(run.tree, file.rel));
+    if (file.fate == Fate::unchanged && fs::exists(page)) {
+      file.preview = preview_path_of(file.rel);
+    } else {
+      wanted.push_back(i);
+    }
+  }
+  run_workers(
+      jobs, wanted.size(),
+      [&](size_t k) {
+        TreeFile& file = run.tree.files[wanted[k]];
+        file.preview_problem = write_preview(destination_path(run.tree, file.rel));
+        if (file.preview_problem.empty()) file.preview = preview_path_of(file.rel);
+      },
+      [] { return interrupt_requested(); }, [] {});
+}
+
+// The record as it stands after a complete run: what this run wrote, and the
+// old entries of what it found unchanged.
+void write_back_record(Run& run) {
+  Record entries;
+  for (const TreeFile& file : run.tree.files) {
+    auto made = run.new_entries.find(file.rel);
+    if (made != run.new_entries.end()) {
+      entries[file.rel] = made->second;
+    } else if (file.fate == Fate::unchanged) {
+      auto old = run.record.find(file.rel);
+      if (old != run.record.end()) entries[file.rel] = old->second;
+    }
+  }
+  // Nothing made and nothing dropped: the record on disk says it already.
+  if (run.new_entries.empty() && entries.size() == run.record.size()) return;
+  rewrite_record(run.tree, entries);
+}
+
+int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) {
+  Tree& tree = run.tree;
+  std::string problem = check_folders(tree, run.options.reports);
+  if (!problem.empty()) return usage_error(err, problem);
+  if (run.options.previews && !previews_available()) {
+    std::fprintf(err,
+                 "treelift: --previews needs sceneview, which this build left out "
+                 "(WITH_SCENEVIEW, or sceneview not built)\n");
+    return kTreeUsage;
+  }
+  if (run.options.expand_macros) {
+    run.lift.preprocessor = find_preprocessor();
+    if (run.lift.preprocessor.empty()) {
+      std::fprintf(err,
+                   "treelift: --expand-macros needs the system's C preprocessor, cpp, which is "
+                   "not on PATH (Debian: apt-get install cpp)\n");
+      return kTreeUsage;
+    }
+  }
+  std::error_code error;
+  fs::create_directories(tree.destination, error);
+  fs::path destination_real = fs::canonical(tree.destination, error);
+  if (error) {
+    std::fprintf(err, "treelift: cannot make DST %s: %s\n", tree.destination.c_str(),
+                 error.message().c_str());
+    return kTreeFailure;
+  }
+  tree.destination_real = destination_real.string();
+  // What DST remembers is read while SRC is walked: a rerun with little to
+  // do spends most of its time on these two.
+  ScanCache old_scans;
+  auto load_memory = [&] {
+    if (run.options.force) return;
+    try {
+      old_scans = load_scan_cache(tree.destination);
+      run.record = load_record(tree.destination);
+    } catch (const std::bad_alloc&) {  // then everything is redone
+      old_scans.clear();
+      run.record.clear();
+    }
+  };
+  std::thread loader;
+  try {
+    loader = std::thread(load_memory);
+  } catch (const std::system_error&) {
+    load_memory();  // no second thread to be had
+  }
+  walk_tree(tree);
+  if (loader.joinable()) loader.join();
+  ScanCache new_scans;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::int64_t now_ns = (now.tv_sec + hooks.clock_ahead_seconds) * 1000000000LL + now.tv_nsec;
+  plan_tree(tree, run.options.scenes, old_scans, new_scans, now_ns);
+  if (scans_differ(old_scans, new_scans)) save_scan_cache(tree.destination, new_scans);
+  old_scans.clear();
+  refuse_case_collisions(tree);
+  if (!open_journal(run.journal, tree.destination, run.options.force)) {
+    tree.warnings.push_back({kRecordName, "cannot be written in DST; a rerun redoes everything"});
+  }
+  unsigned jobs = run.options.jobs != 0 ? run.options.jobs : available_processors();
+  plan_tasks(run, jobs);
+  for (const TreeFile& file : tree.files) run.failed += file.fate == Fate::failed;
+
+  ProgressLine progress = progress_on(err);
+  size_t total = run.tasks.size();
+  run_workers(
+      jobs, total, [&](size_t k) { do_task(run, run.tasks[k], hooks); },
+      [] { return interrupt_requested(); },
+      [&] { draw_progress(progress, run.done.load(), total, run.failed.load()); });
+  clear_progress(progress);
+  bool lifted_all = run.done.load() == total;
+  if (run.options.previews && lifted_all) make_previews(run, jobs);
+  bool interrupted = !lifted_all || interrupt_requested();
+  for (const TreeFile& file : tree.files) {
+    if (!file.preview_problem.empty()) {
+      tree.warnings.push_back({file.rel, "no preview: " + file.preview_problem});
+    }
+  }
+  close_journal(run.journal);
+  if (lifted_all) write_back_record(run);
+
+  write_summary(out, tree, interrupted);
+  for (const std::string& report : run.options.reports) {
+    problem = write_report(tree, report);
+    if (!problem.empty()) std::fprintf(err, "treelift: %s\n", problem.c_str());
+  }
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    run_ending::put_write_failure(err, kWho, errno);
+    return kTreeFailure;
+  }
+  if (interrupted) return kTreeInterrupted;
+  return count_fates(tree).failed > 0 ? kTreeFailure : kTreeSuccess;
+}
+
+}  // namespace
+
+int run_treelift(const std::vector<std::string>& args, std::FILE*, std::FILE* out, std::FILE* err,
+                 const TreeHooks& hooks) {
+  return run_ending::out_of_memory_ends(err, kOutOfMemory, [&] {
+    TreeCommand command = parse_tree_command_line(
+        std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
+    switch (command.kind) {
+      case TreeCommandKind::help: return run_ending::put_own_text(out, err, kWho, kTreeHelpText);
+      case TreeCommandKind::version: return run_ending::put_own_text(out, err, kWho, kVersionText);
+      case TreeCommandKind::usage_error: return usage_error(err, command.problem);
+      case TreeCommandKind::run: break;
+    }
+    auto run = std::make_unique<Run>();
+    run->options = command.options;
+    run->tree.source = command.options.source;
+    run->tree.destination = command.options.destination;
+    return lift_tree(*run, out, err, hooks);
+  });
+}
