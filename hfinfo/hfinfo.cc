@@ -153,7 +153,7 @@ int describe(const InfoOptions& options, const hf_format::HfLayout& layout, std:
 int inspect(const InfoOptions& options, std::FILE* out, std::FILE* error_stream) {
   // What libraries under GDAL write to descriptor 2 themselves, for the
   // whole run; the program's own messages go to the stream as it was.
-  library_text::LibraryText caught("hfinfo", options.hf_file, error_stream, false,
+  library_text::LibraryText caught("hfinfo", options.hf_file, error_stream, options.quiet,
                                    descriptor_2_left_alone ? library_text::Descriptor2::left_alone
                                                            : library_text::Descriptor2::caught);
   std::FILE* err = caught.stream();

@@ -1,6 +1,7 @@
 // What a GDAL driver writes straight to descriptor 2 while hfinfo exports
 // through it comes out as hfinfo's messages, before the failure it led to.
-// The driver here is one of the test's own that only complains and fails.
+// With --quiet it does not, and hfinfo's own failure still does. The
+// driver here is one of the test's own that only complains and fails.
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -41,6 +42,20 @@ TEST(LibraryText, PassedOnAsHfinfosMessages) {
   std::string caught = "hfinfo: " + file + ": warning: a driver's own\nhfinfo: " + file +
                        ": HDF5-DIAG: and a library's\nhfinfo: " + out + ": ";
   EXPECT_EQ(said.err.rfind(caught, 0), 0u) << said.err;
+}
+
+TEST(LibraryText, NoneWhenQuiet) {
+  register_complaining_driver();
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  std::string file = scratch.write("a.hf", hf_grid(2, [](int x, int y) { return x + y; }));
+  std::string out = scratch.path() + "/out.x";
+  RunResult said = run({"--quiet", "--export", out, "--format", "Complaining", "--lossy", file});
+  EXPECT_EQ(said.status, kStatusFailure);
+  EXPECT_EQ(said.err.rfind("hfinfo: " + out + ": ", 0), 0u) << said.err;
+  EXPECT_EQ(said.err.find("a driver's own"), std::string::npos) << said.err;
+  EXPECT_EQ(said.err.find("HDF5-DIAG"), std::string::npos) << said.err;
+  EXPECT_EQ(said.err.find("\nhfinfo"), std::string::npos) << said.err;  // the one message
 }
 
 }  // namespace
