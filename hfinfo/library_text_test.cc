@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "hfinfo_test_support.h"
 
@@ -31,31 +32,25 @@ void register_complaining_driver() {
   GetGDALDriverManager()->RegisterDriver(driver);
 }
 
-TEST(LibraryText, PassedOnAsHfinfosMessages) {
+TEST(LibraryText, PassedOnAsHfinfosMessagesUnlessQuiet) {
   register_complaining_driver();
   ScratchDirectory scratch;
   ASSERT_TRUE(scratch.ok());
   std::string file = scratch.write("a.hf", hf_grid(2, [](int x, int y) { return x + y; }));
   std::string out = scratch.path() + "/out.x";
-  RunResult said = run({"--export", out, "--format", "Complaining", "--lossy", file});
+  std::vector<std::string> args = {"--export", out, "--format", "Complaining", "--lossy", file};
+  RunResult said = run(args);
   EXPECT_EQ(said.status, kStatusFailure);
   std::string caught = "hfinfo: " + file + ": warning: a driver's own\nhfinfo: " + file +
                        ": HDF5-DIAG: and a library's\nhfinfo: " + out + ": ";
   EXPECT_EQ(said.err.rfind(caught, 0), 0u) << said.err;
-}
 
-TEST(LibraryText, NoneWhenQuiet) {
-  register_complaining_driver();
-  ScratchDirectory scratch;
-  ASSERT_TRUE(scratch.ok());
-  std::string file = scratch.write("a.hf", hf_grid(2, [](int x, int y) { return x + y; }));
-  std::string out = scratch.path() + "/out.x";
-  RunResult said = run({"--quiet", "--export", out, "--format", "Complaining", "--lossy", file});
-  EXPECT_EQ(said.status, kStatusFailure);
-  EXPECT_EQ(said.err.rfind("hfinfo: " + out + ": ", 0), 0u) << said.err;
-  EXPECT_EQ(said.err.find("a driver's own"), std::string::npos) << said.err;
-  EXPECT_EQ(said.err.find("HDF5-DIAG"), std::string::npos) << said.err;
-  EXPECT_EQ(said.err.find("\nhfinfo"), std::string::npos) << said.err;  // the one message
+  args.insert(args.begin(), "--quiet");
+  RunResult quiet = run(args);
+  EXPECT_EQ(quiet.status, kStatusFailure);
+  // hfinfo's own failure alone, on one line.
+  EXPECT_EQ(quiet.err.rfind("hfinfo: " + out + ": ", 0), 0u) << quiet.err;
+  EXPECT_EQ(quiet.err.find('\n'), quiet.err.size() - 1) << quiet.err;
 }
 
 }  // namespace
