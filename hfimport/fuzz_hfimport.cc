@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "hfimport.h"
-#include "library_text.h"
 
 namespace {
 

@@ -11,16 +11,19 @@
 
 #include "gdal_text.h"
 
-namespace hfimport {
-
+namespace library_text {
 class LibraryText;
+}
+
+namespace hfimport {
 
 struct GdalMessages {
   std::string file;  // as named on the command line
   std::FILE* err = nullptr;
   bool quiet = false;
-  std::string cells_lost;         // the first warning that means so, or ""
-  LibraryText* caught = nullptr;  // text libraries wrote themselves, passed on after each read
+  std::string cells_lost;  // the first warning that means so, or ""
+  library_text::LibraryText* caught =
+      nullptr;  // text libraries wrote themselves, passed on after each read
 };
 
 // While it lives, GDAL's messages on this thread go to `messages`.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -27,6 +28,8 @@ namespace hfimport {
 namespace {
 
 constexpr const char* kOutOfMemory = "hfimport: out of memory\n";
+
+std::atomic<bool> descriptor_2_left_alone{false};
 
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
@@ -154,7 +157,9 @@ int import_raster(const ImportOptions& options, std::FILE* out, std::FILE* error
   }
   // What libraries write to descriptor 2 themselves, for the whole run; the
   // program's own messages go to the stream as it was.
-  LibraryText caught("hfimport", options.raster, error_stream, options.quiet);
+  library_text::LibraryText caught("hfimport", options.raster, error_stream, options.quiet,
+                                   descriptor_2_left_alone ? library_text::Descriptor2::left_alone
+                                                           : library_text::Descriptor2::caught);
   std::FILE* err = caught.stream();
   prepare_gdal();
   TermProgress progress;
@@ -236,5 +241,7 @@ int hfimport_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return run_hfimport(run_ending::arguments_after_name(argc, argv), out, err);
   });
 }
+
+void leave_descriptor_2() { descriptor_2_left_alone = true; }
 
 }  // namespace hfimport

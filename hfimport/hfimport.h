@@ -21,4 +21,9 @@ int run_hfimport(const std::vector<std::string>& args, std::FILE* out, std::FILE
 // hands it over (argv[0] the program's own name). Returns the exit status.
 int hfimport_main(int argc, char** argv, std::FILE* out, std::FILE* err);
 
+// For a process whose descriptor 2 must stay as it is (a fuzzer: a
+// sanitizer's report of a crash goes there): no run after it catches what
+// libraries write there themselves.
+void leave_descriptor_2();
+
 }  // namespace hfimport

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "hfinfo.h"
-#include "library_text.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ void register_used_drivers() {
   GDALRegister_PNG();
   CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");  // no .aux.xml beside the outputs
   CPLSetErrorHandler(CPLQuietErrorHandler);
-  hfinfo_text::leave_descriptor_2();  // a crash's report must be seen
+  leave_descriptor_2();  // a crash's report must be seen
 }
 
 bool prepare() {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr std::string_view kOutOfMemory = "hfinfo: out of memory\n";
 constexpr std::string_view kWho = "hfinfo: ";
+
+std::atomic<bool> descriptor_2_left_alone{false};
 
 using run_ending::put_message;
 
@@ -96,7 +99,7 @@ std::string failure_message(const std::string& file, const std::string& reason) 
 // an export says about its scaling is written also when the preview after
 // it fails.
 int write_pictures(const InfoOptions& options, const hf_format::HfLayout& layout, std::FILE* out,
-                   std::FILE* err, hfinfo_text::LibraryText& caught) {
+                   std::FILE* err, library_text::LibraryText& caught) {
   std::string problem = layout_problem(layout);
   if (problem.empty() && layout.grid_size == 0) problem = "the grid is empty";
   if (!problem.empty()) {
@@ -150,7 +153,9 @@ int describe(const InfoOptions& options, const hf_format::HfLayout& layout, std:
 int inspect(const InfoOptions& options, std::FILE* out, std::FILE* error_stream) {
   // What libraries under GDAL write to descriptor 2 themselves, for the
   // whole run; the program's own messages go to the stream as it was.
-  hfinfo_text::LibraryText caught("hfinfo", options.hf_file, error_stream, false);
+  library_text::LibraryText caught("hfinfo", options.hf_file, error_stream, options.quiet,
+                                   descriptor_2_left_alone ? library_text::Descriptor2::left_alone
+                                                           : library_text::Descriptor2::caught);
   std::FILE* err = caught.stream();
   try {
     hf_format::HfLayout layout = read_layout(options.hf_file);
@@ -194,3 +199,5 @@ int hfinfo_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return run_hfinfo(run_ending::arguments_after_name(argc, argv), out, err);
   });
 }
+
+void leave_descriptor_2() { descriptor_2_left_alone = true; }

@@ -18,3 +18,8 @@ int run_hfinfo(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
 // What main does, with the streams given: the command line as the system
 // hands it over (argv[0] the program's own name). Returns the exit status.
 int hfinfo_main(int argc, char** argv, std::FILE* out, std::FILE* err);
+
+// For a process whose descriptor 2 must stay as it is (a fuzzer: a
+// sanitizer's report of a crash goes there): no run after it catches what
+// libraries write there themselves.
+void leave_descriptor_2();

@@ -144,7 +144,7 @@ TEST(Hfinfo, TheUsageLineListsEveryOption) {
     EXPECT_NE(usage.find("[" + name), std::string::npos) << name;
     ++options;
   }
-  EXPECT_EQ(options, 7);
+  EXPECT_EQ(options, 8);
 }
 
 TEST(Hfinfo, VersionNamesTheProgramAndLicence) {

@@ -1,51 +1,56 @@
-// Text written straight to descriptor 2 during a run, from any thread (a
-// driver writing an export, GDAL's default handler on a worker thread),
-// comes out as hfinfo's messages; afterwards descriptor 2 is as it was.
-#include "library_text.h"
-
+// What a GDAL driver writes straight to descriptor 2 while hfinfo exports
+// through it comes out as hfinfo's messages, before the failure it led to.
+// With --quiet it does not, and hfinfo's own failure still does. The
+// driver here is one of the test's own that only complains and fails.
+#include <gdal_priv.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "test_support.h"
+#include "hfinfo_test_support.h"
 
 namespace {
 
-void say_on_descriptor_2(const std::string& text) {
-  ASSERT_EQ(::write(STDERR_FILENO, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+GDALDataset* complain_and_fail(const char*, GDALDataset*, int, char**, GDALProgressFunc, void*) {
+  const char text[] = "Warning 1: a driver's own\nHDF5-DIAG: and a library's\n";
+  if (::write(STDERR_FILENO, text, sizeof text - 1) < 0) return nullptr;
+  return nullptr;
 }
 
-TEST(LibraryText, PassedOnAsTheProgramsMessages) {
-  StreamHandle err = temporary_stream();
-  ASSERT_TRUE(err);
-  TestPipe pipe;
-  ASSERT_GE(pipe.read_end, 0);
-  int saved = ::dup(STDERR_FILENO);
-  ASSERT_GE(saved, 0);
-  ASSERT_EQ(::dup2(pipe.write_end, STDERR_FILENO), STDERR_FILENO);
-  std::string before_end;
-  {
-    hfinfo_text::LibraryText caught("hfinfo", "a.hf", err.get(), false);
-    std::thread worker([] { say_on_descriptor_2("Warning 1: a driver's own\npart"); });
-    worker.join();
-    caught.drain();
-    before_end = read_stream(err.get());
-    say_on_descriptor_2(" of a line\nhfinfo: a.hf: the program's own\n");
-  }
-  say_on_descriptor_2("after\n");
-  ::dup2(saved, STDERR_FILENO);
-  ::close(saved);
-  pipe.close_write();
-  EXPECT_EQ(before_end, "hfinfo: a.hf: warning: a driver's own\n");
-  EXPECT_EQ(read_stream(err.get()),
-            "hfinfo: a.hf: warning: a driver's own\n"
-            "hfinfo: a.hf: part of a line\n"
-            "hfinfo: a.hf: the program's own\n");
-  char text[16] = {};
-  EXPECT_EQ(::read(pipe.read_end, text, sizeof text), 6);
-  EXPECT_EQ(std::string(text), "after\n");
+// Registers the complaining driver once for the test process.
+void register_complaining_driver() {
+  if (GDALGetDriverCount() == 0) GDALAllRegister();
+  if (GDALGetDriverByName("Complaining") != nullptr) return;
+  auto* driver = new GDALDriver();  // owned by GDAL's driver manager from here on
+  driver->SetDescription("Complaining");
+  driver->SetMetadataItem(GDAL_DCAP_RASTER, "YES");
+  driver->SetMetadataItem(GDAL_DCAP_CREATECOPY, "YES");
+  driver->SetMetadataItem(GDAL_DMD_CREATIONDATATYPES, "Float32");
+  driver->pfnCreateCopy = complain_and_fail;
+  GetGDALDriverManager()->RegisterDriver(driver);
+}
+
+TEST(LibraryText, PassedOnAsHfinfosMessagesUnlessQuiet) {
+  register_complaining_driver();
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  std::string file = scratch.write("a.hf", hf_grid(2, [](int x, int y) { return x + y; }));
+  std::string out = scratch.path() + "/out.x";
+  std::vector<std::string> args = {"--export", out, "--format", "Complaining", "--lossy", file};
+  RunResult said = run(args);
+  EXPECT_EQ(said.status, kStatusFailure);
+  std::string caught = "hfinfo: " + file + ": warning: a driver's own\nhfinfo: " + file +
+                       ": HDF5-DIAG: and a library's\nhfinfo: " + out + ": ";
+  EXPECT_EQ(said.err.rfind(caught, 0), 0u) << said.err;
+
+  args.insert(args.begin(), "--quiet");
+  RunResult quiet = run(args);
+  EXPECT_EQ(quiet.status, kStatusFailure);
+  // hfinfo's own failure alone, on one line.
+  EXPECT_EQ(quiet.err.rfind("hfinfo: " + out + ": ", 0), 0u) << quiet.err;
+  EXPECT_EQ(quiet.err.find('\n'), quiet.err.size() - 1) << quiet.err;
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 
 const char* const kUsageLine =
     "usage: hfinfo [--preview OUT.png [--width N]] [--export OUT [--format DRIVER] [--lossy]]\n"
-    "              [--help] [--version] FILE.hf\n";
+    "              [--quiet] [--help] [--version] FILE.hf\n";
 
 const char* const kHelpText =
     "usage: hfinfo [--preview OUT.png [--width N]] [--export OUT [--format DRIVER] [--lossy]]\n"
-    "              [--help] [--version] FILE.hf\n"
+    "              [--quiet] [--help] [--version] FILE.hf\n"
     "\n"
     "Checks a binary .hf height field (a 4-byte little-endian grid size, then\n"
     "grid x grid little-endian floats) and, without options, describes it on\n"
@@ -29,6 +29,8 @@ const char* const kHelpText =
     "  --format DRIVER    the GDAL driver for --export (GTiff, AAIGrid, ENVI, ...)\n"
     "  --lossy            export also to a format that changes the heights (BMP,\n"
     "                     ...), saying the largest error read back\n"
+    "  --quiet            no text that libraries under GDAL write to standard\n"
+    "                     error themselves; hfinfo's own errors still are\n"
     "  --help             this text\n"
     "  --version          the version and licence\n"
     "\n"
@@ -79,8 +81,13 @@ Command parse_command_line(const std::vector<std::string>& args) {
         return set_option_value(options, name, value);
       },
       [&](std::string_view name) {
-        if (name != "--lossy") return false;
-        options.lossy = true;
+        if (name == "--lossy") {
+          options.lossy = true;
+        } else if (name == "--quiet") {
+          options.quiet = true;
+        } else {
+          return false;
+        }
         return true;
       });
   if (!scanned.problem.empty()) return usage_error(std::move(scanned.problem));

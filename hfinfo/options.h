@@ -16,6 +16,7 @@ struct InfoOptions {
   std::string export_file;  // raster to write; empty: none
   std::string format;       // GDAL driver for the export; empty: by extension
   bool lossy = false;       // --lossy: a format that changes heights, with the largest error
+  bool quiet = false;       // --quiet: no library text (hfinfo's errors are still said)
 };
 
 enum class CommandKind { info, help, version, usage_error };

@@ -1,7 +1,6 @@
-// Text written straight to descriptor 2 while a run lives, from any thread
-// and at any time (a driver's complaint while rows are read, not only while
-// the raster is opened), comes out as the program's messages, and not at all
-// when quiet.
+// Text written straight to descriptor 2 while a LibraryText lives, from any
+// thread and at any time, comes out as the program's messages, and not at
+// all when quiet; afterwards descriptor 2 is what it was.
 #include "library_text.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "bounded_run.h"
 #include "test_support.h"
 
-namespace hfimport {
-
 namespace {
+
+using library_text::Descriptor2;
+using library_text::LibraryText;
 
 void say_on_descriptor_2(const std::string& text) {
   ASSERT_EQ(::write(STDERR_FILENO, text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -32,7 +31,7 @@ Said catch_text(bool quiet) {
   if (!err) return {"no temporary file", ""};
   Said said;
   {
-    LibraryText caught("hfimport", "dem.nc", err.get(), quiet);
+    LibraryText caught("prog", "dem.nc", err.get(), quiet);
     EXPECT_EQ(caught.stream(), err.get());
     say_on_descriptor_2("HDF5-DIAG: Error detected in HDF5\n");
     // A worker thread of GDAL's, with no handler of the program's.
@@ -40,7 +39,7 @@ Said catch_text(bool quiet) {
     worker.join();
     caught.drain();
     said.before_end = read_stream(err.get());
-    say_on_descriptor_2(" such file\nhfimport: dem.nc: the program's own\n");
+    say_on_descriptor_2(" such file  \r\n\nprog: dem.nc: the program's own\nWarning x: odd");
   }
   said.all = read_stream(err.get());
   return said;
@@ -49,13 +48,14 @@ Said catch_text(bool quiet) {
 TEST(LibraryText, PassedOnAsTheProgramsMessages) {
   Said said = catch_text(false);
   EXPECT_EQ(said.before_end,
-            "hfimport: dem.nc: HDF5-DIAG: Error detected in HDF5\n"
-            "hfimport: dem.nc: warning: block 3 is short\n");
+            "prog: dem.nc: HDF5-DIAG: Error detected in HDF5\n"
+            "prog: dem.nc: warning: block 3 is short\n");
   EXPECT_EQ(said.all,
-            "hfimport: dem.nc: HDF5-DIAG: Error detected in HDF5\n"
-            "hfimport: dem.nc: warning: block 3 is short\n"
-            "hfimport: dem.nc: no such file\n"
-            "hfimport: dem.nc: the program's own\n");
+            "prog: dem.nc: HDF5-DIAG: Error detected in HDF5\n"
+            "prog: dem.nc: warning: block 3 is short\n"
+            "prog: dem.nc: no such file\n"
+            "prog: dem.nc: the program's own\n"
+            "prog: dem.nc: Warning x: odd\n");
 }
 
 TEST(LibraryText, NothingWhenQuiet) {
@@ -73,7 +73,7 @@ TEST(LibraryText, DescriptorGivenBack) {
   int saved = ::dup(STDERR_FILENO);
   ASSERT_GE(saved, 0);
   ASSERT_EQ(::dup2(pipe.write_end, STDERR_FILENO), STDERR_FILENO);
-  { LibraryText caught("hfimport", "dem.nc", err.get(), false); }
+  { LibraryText caught("prog", "dem.nc", err.get(), false); }
   say_on_descriptor_2("after\n");
   ::dup2(saved, STDERR_FILENO);
   ::close(saved);
@@ -84,21 +84,18 @@ TEST(LibraryText, DescriptorGivenBack) {
   EXPECT_EQ(read_stream(err.get()), "");
 }
 
-// A fuzzer's process keeps descriptor 2 as it is (in a child here: the
-// switch is for the whole process).
+// A fuzzer's process keeps descriptor 2 as it is.
 TEST(LibraryText, LeftAloneForAFuzzer) {
-  RunResult left = bounded_run([](std::FILE*, std::FILE* err) {
-    struct stat before {};
-    struct stat during {};
-    if (::fstat(STDERR_FILENO, &before) != 0) return 2;
-    leave_descriptor_2();
-    LibraryText caught("hfimport", "dem.nc", err, false);
-    if (::fstat(STDERR_FILENO, &during) != 0) return 2;
-    return before.st_ino == during.st_ino && before.st_dev == during.st_dev ? 0 : 1;
-  });
-  EXPECT_EQ(left.status, 0) << left.err;
+  StreamHandle err = temporary_stream();
+  ASSERT_TRUE(err);
+  struct stat before {};
+  struct stat during {};
+  ASSERT_EQ(::fstat(STDERR_FILENO, &before), 0);
+  LibraryText caught("prog", "dem.nc", err.get(), false, Descriptor2::left_alone);
+  ASSERT_EQ(::fstat(STDERR_FILENO, &during), 0);
+  EXPECT_EQ(before.st_ino, during.st_ino);
+  EXPECT_EQ(before.st_dev, during.st_dev);
+  EXPECT_EQ(caught.stream(), err.get());
 }
 
 }  // namespace
-
-}  // namespace hfimport
