@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace regular_file {
@@ -38,11 +39,11 @@ struct OpenedFile {
 // The name with every symlink, "." and ".." resolved; empty when a part of
 // it does not exist (errno says why).
 inline std::string resolved_path(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
+  // Freed however the copy ends (it may run out of memory).
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                       &std::free);
   if (resolved == nullptr) return {};
-  std::string result(resolved);
-  std::free(resolved);
-  return result;
+  return std::string(resolved.get());
 }
 
 // Whether `path` (already resolved) lies in `folder` (already resolved) or

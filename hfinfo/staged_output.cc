@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "hf_raster.h"
@@ -53,13 +54,13 @@ std::string base_of(const std::string& path) {
 
 std::vector<std::string> staged_files(const std::string& staging) {
   std::vector<std::string> names;
-  DIR* folder = ::opendir(staging.c_str());
+  // Closed however the listing ends (a name may not find memory).
+  std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(staging.c_str()), &::closedir);
   if (folder == nullptr) return names;
-  while (dirent* entry = ::readdir(folder)) {
+  while (dirent* entry = ::readdir(folder.get())) {
     std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
-  ::closedir(folder);
   return names;
 }
 
