@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
+#include <utility>
 
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -48,7 +49,7 @@ bool exists(const std::string& path) {
 
 struct Planner {
   Tree& tree;
-  const ScanCache& old_scans;
+  ScanCache& old_scans;
   ScanCache& new_scans;
   std::int64_t now_ns;
   std::unordered_map<std::string, size_t> index;
@@ -109,7 +110,7 @@ void scan_scene(Planner& p, size_t i) {
   auto cached = p.old_scans.find(file.rel);
   if (cached != p.old_scans.end() && cached->second.stamp == file.stamp) {
     file.content_hash = cached->second.content_hash;
-    refs = cached->second.refs;
+    refs = std::move(cached->second.refs);  // each scene is scanned once; its stamp stays
   } else {
     std::string text;
     if (!read_whole_file(source_path(p.tree, file.rel), text)) {
@@ -119,9 +120,6 @@ void scan_scene(Planner& p, size_t i) {
     }
     file.content_hash = hash_of(text);
     refs = scan_scene_text(text);
-  }
-  if (stamp_settled(file.stamp, p.now_ns)) {
-    p.new_scans[file.rel] = {file.stamp, file.content_hash, refs};
   }
   file.macros = refs.macros;
   std::string rel = file.rel;  // `file` may move: marking scenes only touches flags
@@ -143,6 +141,10 @@ void scan_scene(Planner& p, size_t i) {
     mark_scene(p, found->second);
   }
   for (const NamedOnLine& hf : refs.heightfields) check_heightfield(p, rel, hf);
+  const TreeFile& scanned = p.tree.files[i];
+  if (stamp_settled(scanned.stamp, p.now_ns)) {
+    p.new_scans[rel] = {scanned.stamp, scanned.content_hash, std::move(refs)};
+  }
 }
 
 // Every file the scene reaches through includes, itself first, each once.
@@ -188,9 +190,11 @@ bool matches_scene_patterns(const std::string& rel, const std::vector<std::strin
   return false;
 }
 
-void plan_tree(Tree& tree, const std::vector<std::string>& patterns, const ScanCache& old_scans,
+void plan_tree(Tree& tree, const std::vector<std::string>& patterns, ScanCache& old_scans,
                ScanCache& new_scans, std::int64_t now_ns) {
   Planner p{tree, old_scans, new_scans, now_ns, {}, {}, {}, {}};
+  p.index.reserve(tree.files.size());
+  new_scans.reserve(old_scans.size());
   for (size_t i = 0; i < tree.files.size(); ++i) p.index.emplace(tree.files[i].rel, i);
   for (size_t i = 0; i < tree.files.size(); ++i) {
     if (matches_scene_patterns(tree.files[i].rel, patterns)) {

@@ -6,11 +6,15 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "case_names.h"
 #include "interrupt.h"
@@ -66,11 +70,32 @@ std::string check_folders(Tree& tree, const std::vector<std::string>& reports) {
   return "";
 }
 
-// The output in DST is as the record left it: there, with its size.
-bool output_in_place(const Tree& tree, const TreeFile& file, const RecordEntry& entry) {
+// The output in DST is as the record left it: there, with its size. `folder`
+// is DST's folder of the file opened for lookups, or -1 to look by path.
+bool output_in_place(const Tree& tree, int folder, const TreeFile& file, const RecordEntry& entry) {
   struct stat st;
-  return ::lstat(destination_path(tree, file.rel).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+  int looked = folder >= 0 ? ::fstatat(folder, file.rel.c_str() + file.rel.rfind('/') + 1, &st,
+                                       AT_SYMLINK_NOFOLLOW)
+                           : ::lstat(destination_path(tree, file.rel).c_str(), &st);
+  return looked == 0 && S_ISREG(st.st_mode) &&
          static_cast<std::uint64_t>(st.st_size) == entry.output_size;
+}
+
+// Runs of neighbouring files that share a folder, as [first, last) pairs.
+std::vector<std::pair<size_t, size_t>> folder_runs(const Tree& tree) {
+  std::vector<std::pair<size_t, size_t>> runs;
+  std::string_view current;
+  for (size_t i = 0; i < tree.files.size(); ++i) {
+    const std::string& rel = tree.files[i].rel;
+    size_t slash = rel.rfind('/');
+    std::string_view folder(rel.data(), slash == std::string::npos ? 0 : slash);
+    if (runs.empty() || folder != current) {
+      runs.push_back({i, i});
+      current = folder;
+    }
+    runs.back().second = i + 1;
+  }
+  return runs;
 }
 
 struct Task {
@@ -94,17 +119,30 @@ struct Run {
 
 void plan_tasks(Run& run, unsigned jobs) {
   // Whether each recorded output is still in place: one stat each, on the
-  // workers, for a rerun of a large tree does little else.
+  // workers, for a rerun of a large tree does little else. Each folder of
+  // DST is opened once and its files looked up by name in it.
   std::vector<const RecordEntry*> recorded(run.tree.files.size(), nullptr);
   if (!run.options.force && !run.record.empty()) {
+    std::vector<std::pair<size_t, size_t>> runs = folder_runs(run.tree);
     run_workers(
-        jobs, recorded.size(),
-        [&](size_t i) {
-          const TreeFile& file = run.tree.files[i];
-          auto found = run.record.find(file.rel);
-          if (found != run.record.end() && output_in_place(run.tree, file, found->second)) {
-            recorded[i] = &found->second;
+        jobs, runs.size(),
+        [&](size_t r) {
+          auto [first, last] = runs[r];
+          const std::string& rel = run.tree.files[first].rel;
+          size_t slash = rel.rfind('/');
+          std::string path = slash == std::string::npos
+                                 ? run.tree.destination
+                                 : destination_path(run.tree, rel.substr(0, slash));
+          int folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+          for (size_t i = first; i < last; ++i) {
+            const TreeFile& file = run.tree.files[i];
+            auto found = run.record.find(file.rel);
+            if (found != run.record.end() &&
+                output_in_place(run.tree, folder, file, found->second)) {
+              recorded[i] = &found->second;
+            }
           }
+          if (folder >= 0) ::close(folder);
         },
         [] { return false; }, [] {});
   }
@@ -263,11 +301,14 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   if (scans_differ(old_scans, new_scans)) save_scan_cache(tree.destination, new_scans);
   old_scans.clear();
   refuse_case_collisions(tree);
-  if (!open_journal(run.journal, tree.destination, run.options.force)) {
-    tree.warnings.push_back({kRecordName, "cannot be written in DST; a rerun redoes everything"});
-  }
   unsigned jobs = run.options.jobs != 0 ? run.options.jobs : available_processors();
   plan_tasks(run, jobs);
+  // A record that says it all already is left alone: with nothing to do,
+  // a rerun neither reads it again nor writes to it.
+  bool record_needed = run.options.force || run.record.empty() || !run.tasks.empty();
+  if (record_needed && !open_journal(run.journal, tree.destination, run.options.force)) {
+    tree.warnings.push_back({kRecordName, "cannot be written in DST; a rerun redoes everything"});
+  }
   for (const TreeFile& file : tree.files) run.failed += file.fate == Fate::failed;
 
   ProgressLine progress = progress_on(err);
