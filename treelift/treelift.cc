@@ -1,5 +1,6 @@
 #include "treelift.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -70,32 +71,35 @@ std::string check_folders(Tree& tree, const std::vector<std::string>& reports) {
   return "";
 }
 
-// The output in DST is as the record left it: there, with its size. `folder`
-// is DST's folder of the file opened for lookups, or -1 to look by path.
-bool output_in_place(const Tree& tree, int folder, const TreeFile& file, const RecordEntry& entry) {
-  struct stat st;
-  int looked = folder >= 0 ? ::fstatat(folder, file.rel.c_str() + file.rel.rfind('/') + 1, &st,
-                                       AT_SYMLINK_NOFOLLOW)
-                           : ::lstat(destination_path(tree, file.rel).c_str(), &st);
-  return looked == 0 && S_ISREG(st.st_mode) &&
-         static_cast<std::uint64_t>(st.st_size) == entry.output_size;
-}
-
-// Runs of neighbouring files that share a folder, as [first, last) pairs.
-std::vector<std::pair<size_t, size_t>> folder_runs(const Tree& tree) {
-  std::vector<std::pair<size_t, size_t>> runs;
-  std::string_view current;
-  for (size_t i = 0; i < tree.files.size(); ++i) {
-    const std::string& rel = tree.files[i].rel;
-    size_t slash = rel.rfind('/');
-    std::string_view folder(rel.data(), slash == std::string::npos ? 0 : slash);
-    if (runs.empty() || folder != current) {
-      runs.push_back({i, i});
-      current = folder;
+// Marks each recorded output that is in DST as the record left it: there,
+// with its size. Run while SRC is walked, from the record alone; each
+// folder of DST is opened once and its files looked up by name in it.
+void check_outputs(const std::string& destination, Record& record) {
+  std::vector<std::pair<const std::string*, RecordEntry*>> entries;
+  entries.reserve(record.size());
+  for (auto& [rel, entry] : record) entries.push_back({&rel, &entry});
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  std::string open_folder;
+  int folder = -1;
+  for (auto [rel, entry] : entries) {
+    size_t slash = rel->rfind('/');
+    std::string_view name_folder(rel->data(), slash == std::string::npos ? 0 : slash);
+    if (folder < 0 || name_folder != open_folder) {
+      if (folder >= 0) ::close(folder);
+      open_folder = name_folder;
+      std::string path = destination;
+      if (!open_folder.empty()) path += "/" + open_folder;
+      folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (folder < 0) folder = -2;  // this folder's files are looked up by path
     }
-    runs.back().second = i + 1;
+    struct stat st;
+    int looked = folder >= 0 ? ::fstatat(folder, rel->c_str() + slash + 1, &st, AT_SYMLINK_NOFOLLOW)
+                             : ::lstat((destination + "/" + *rel).c_str(), &st);
+    entry->output_in_place = looked == 0 && S_ISREG(st.st_mode) &&
+                             static_cast<std::uint64_t>(st.st_size) == entry->output_size;
   }
-  return runs;
+  if (folder >= 0) ::close(folder);
 }
 
 struct Task {
@@ -117,34 +121,17 @@ struct Run {
   Record new_entries;  // what this run wrote
 };
 
-void plan_tasks(Run& run, unsigned jobs) {
-  // Whether each recorded output is still in place: one stat each, on the
-  // workers, for a rerun of a large tree does little else. Each folder of
-  // DST is opened once and its files looked up by name in it.
+void plan_tasks(Run& run) {
+  // Whether each recorded output is still in place was looked at as the
+  // record was loaded.
   std::vector<const RecordEntry*> recorded(run.tree.files.size(), nullptr);
   if (!run.options.force && !run.record.empty()) {
-    std::vector<std::pair<size_t, size_t>> runs = folder_runs(run.tree);
-    run_workers(
-        jobs, runs.size(),
-        [&](size_t r) {
-          auto [first, last] = runs[r];
-          const std::string& rel = run.tree.files[first].rel;
-          size_t slash = rel.rfind('/');
-          std::string path = slash == std::string::npos
-                                 ? run.tree.destination
-                                 : destination_path(run.tree, rel.substr(0, slash));
-          int folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-          for (size_t i = first; i < last; ++i) {
-            const TreeFile& file = run.tree.files[i];
-            auto found = run.record.find(file.rel);
-            if (found != run.record.end() &&
-                output_in_place(run.tree, folder, file, found->second)) {
-              recorded[i] = &found->second;
-            }
-          }
-          if (folder >= 0) ::close(folder);
-        },
-        [] { return false; }, [] {});
+    for (size_t i = 0; i < run.tree.files.size(); ++i) {
+      auto found = run.record.find(run.tree.files[i].rel);
+      if (found != run.record.end() && found->second.output_in_place) {
+        recorded[i] = &found->second;
+      }
+    }
   }
   for (size_t i = 0; i < run.tree.files.size(); ++i) {
     TreeFile& file = run.tree.files[i];
@@ -229,6 +216,14 @@ void make_previews(Run& run, unsigned jobs) {
 // The record as it stands after a complete run: what this run wrote, and the
 // old entries of what it found unchanged.
 void write_back_record(Run& run) {
+  // Nothing made and nothing dropped: the record on disk says it already.
+  if (run.new_entries.empty()) {
+    size_t kept = 0;
+    for (const TreeFile& file : run.tree.files) {
+      kept += file.fate == Fate::unchanged && run.record.count(file.rel) != 0;
+    }
+    if (kept == run.record.size()) return;
+  }
   Record entries;
   for (const TreeFile& file : run.tree.files) {
     auto made = run.new_entries.find(file.rel);
@@ -239,8 +234,6 @@ void write_back_record(Run& run) {
       if (old != run.record.end()) entries[file.rel] = old->second;
     }
   }
-  // Nothing made and nothing dropped: the record on disk says it already.
-  if (run.new_entries.empty() && entries.size() == run.record.size()) return;
   rewrite_record(run.tree, entries);
 }
 
@@ -272,16 +265,18 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
     return kTreeFailure;
   }
   tree.destination_real = destination_real.string();
-  // What DST remembers is read while SRC is walked: a rerun with little to
-  // do spends most of its time on these two.
-  ScanCache old_scans;
+  // What DST remembers is read, and the outputs it records looked at, while
+  // SRC is walked: a rerun with little to do spends most of its time on
+  // these.
+  ScanCache scans;
   auto load_memory = [&] {
     if (run.options.force) return;
     try {
-      old_scans = load_scan_cache(tree.destination);
+      scans = load_scan_cache(tree.destination);
       run.record = load_record(tree.destination);
+      check_outputs(tree.destination, run.record);
     } catch (const std::bad_alloc&) {  // then everything is redone
-      old_scans.clear();
+      scans.clear();
       run.record.clear();
     }
   };
@@ -293,16 +288,16 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   }
   walk_tree(tree);
   if (loader.joinable()) loader.join();
-  ScanCache new_scans;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::int64_t now_ns = (now.tv_sec + hooks.clock_ahead_seconds) * 1000000000LL + now.tv_nsec;
-  plan_tree(tree, run.options.scenes, old_scans, new_scans, now_ns);
-  if (scans_differ(old_scans, new_scans)) save_scan_cache(tree.destination, new_scans);
-  old_scans.clear();
+  if (plan_tree(tree, run.options.scenes, scans, now_ns)) {
+    save_scan_cache(tree.destination, scans);
+  }
+  scans.clear();
   refuse_case_collisions(tree);
   unsigned jobs = run.options.jobs != 0 ? run.options.jobs : available_processors();
-  plan_tasks(run, jobs);
+  plan_tasks(run);
   // A record that says it all already is left alone: with nothing to do,
   // a rerun neither reads it again nor writes to it.
   bool record_needed = run.options.force || run.record.empty() || !run.tasks.empty();
