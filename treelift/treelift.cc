@@ -267,26 +267,31 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   tree.destination_real = destination_real.string();
   // What DST remembers is read, and the outputs it records looked at, while
   // SRC is walked: a rerun with little to do spends most of its time on
-  // these.
-  ScanCache scans;
-  auto load_memory = [&] {
+  // these. The walk is the shorter, so the scan cache is read after it.
+  auto load_record_and_outputs = [&] {
     if (run.options.force) return;
     try {
-      scans = load_scan_cache(tree.destination);
       run.record = load_record(tree.destination);
       check_outputs(tree.destination, run.record);
     } catch (const std::bad_alloc&) {  // then everything is redone
-      scans.clear();
       run.record.clear();
     }
   };
   std::thread loader;
   try {
-    loader = std::thread(load_memory);
+    loader = std::thread(load_record_and_outputs);
   } catch (const std::system_error&) {
-    load_memory();  // no second thread to be had
+    load_record_and_outputs();  // no second thread to be had
   }
   walk_tree(tree);
+  ScanCache scans;
+  if (!run.options.force) {
+    try {
+      scans = load_scan_cache(tree.destination);
+    } catch (const std::bad_alloc&) {  // then every scene is read again
+      scans.clear();
+    }
+  }
   if (loader.joinable()) loader.join();
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
