@@ -267,7 +267,8 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   tree.destination_real = destination_real.string();
   // What DST remembers is read, and the outputs it records looked at, while
   // SRC is walked: a rerun with little to do spends most of its time on
-  // these. The walk is the shorter, so the scan cache is read after it.
+  // these. The walk is the shorter, so the scan cache is read after it, and
+  // the record is waited for only once the scenes are planned.
   auto load_record_and_outputs = [&] {
     if (run.options.force) return;
     try {
@@ -278,6 +279,12 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
     }
   };
   std::thread loader;
+  struct JoinAtExit {  // also when running out of memory unwinds past it
+    std::thread& thread;
+    ~JoinAtExit() {
+      if (thread.joinable()) thread.join();
+    }
+  } join_at_exit{loader};
   try {
     loader = std::thread(load_record_and_outputs);
   } catch (const std::system_error&) {
@@ -292,7 +299,6 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
       scans.clear();
     }
   }
-  if (loader.joinable()) loader.join();
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::int64_t now_ns = (now.tv_sec + hooks.clock_ahead_seconds) * 1000000000LL + now.tv_nsec;
@@ -301,6 +307,7 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   }
   scans.clear();
   refuse_case_collisions(tree);
+  if (loader.joinable()) loader.join();  // planning needs nothing of the record
   unsigned jobs = run.options.jobs != 0 ? run.options.jobs : available_processors();
   plan_tasks(run);
   // A record that says it all already is left alone: with nothing to do,
