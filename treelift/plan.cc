@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
+#include <utility>
 
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -48,8 +49,9 @@ bool exists(const std::string& path) {
 
 struct Planner {
   Tree& tree;
-  const ScanCache& old_scans;
-  ScanCache& new_scans;
+  ScanCache& scans;
+  bool scans_changed = false;
+  size_t kept = 0;  // entries of `scans` marked kept
   std::int64_t now_ns;
   std::unordered_map<std::string, size_t> index;
   std::vector<size_t> to_scan;
@@ -96,8 +98,8 @@ void check_heightfield(Planner& p, const std::string& rel, const NamedOnLine& hf
       warn(p, rel, hf.line, "heightfield file \"" + hf.name + "\" is missing");
     return;
   }
-  std::string beside = resolve_below(p.tree, rel, hf.name);
-  std::string from_top = resolve_below(p.tree, "", hf.name);
+  const std::string& beside = resolve_cached(p, rel, hf.name);
+  const std::string& from_top = resolve_cached(p, "", hf.name);
   bool found = (!beside.empty() && exists_cached(p, source_path(p.tree, beside))) ||
                (!from_top.empty() && exists_cached(p, source_path(p.tree, from_top)));
   if (!found) warn(p, rel, hf.line, "heightfield file \"" + hf.name + "\" is missing");
@@ -105,11 +107,16 @@ void check_heightfield(Planner& p, const std::string& rel, const NamedOnLine& hf
 
 void scan_scene(Planner& p, size_t i) {
   TreeFile& file = p.tree.files[i];
-  SceneRefs refs;
-  auto cached = p.old_scans.find(file.rel);
-  if (cached != p.old_scans.end() && cached->second.stamp == file.stamp) {
+  bool settled = stamp_settled(file.stamp, p.now_ns);
+  SceneRefs fresh;
+  const SceneRefs* found_refs = &fresh;
+  auto cached = p.scans.find(file.rel);
+  if (cached != p.scans.end() && cached->second.stamp == file.stamp) {
     file.content_hash = cached->second.content_hash;
-    refs = cached->second.refs;
+    found_refs = &cached->second.refs;  // map nodes stay put while others are added
+    cached->second.kept = settled;
+    p.kept += settled;
+    p.scans_changed |= !settled;
   } else {
     std::string text;
     if (!read_whole_file(source_path(p.tree, file.rel), text)) {
@@ -118,11 +125,18 @@ void scan_scene(Planner& p, size_t i) {
       return;
     }
     file.content_hash = hash_of(text);
-    refs = scan_scene_text(text);
+    fresh = scan_scene_text(text);
+    if (settled) {
+      ScannedFile& entry = p.scans[file.rel];
+      entry = {file.stamp, file.content_hash, std::move(fresh), true};
+      found_refs = &entry.refs;
+      p.kept += 1;
+      p.scans_changed = true;
+    } else if (cached != p.scans.end()) {
+      p.scans_changed = true;  // its old entry goes
+    }
   }
-  if (stamp_settled(file.stamp, p.now_ns)) {
-    p.new_scans[file.rel] = {file.stamp, file.content_hash, refs};
-  }
+  const SceneRefs& refs = *found_refs;
   file.macros = refs.macros;
   std::string rel = file.rel;  // `file` may move: marking scenes only touches flags
   for (const NamedOnLine& include : refs.includes) {
@@ -188,9 +202,10 @@ bool matches_scene_patterns(const std::string& rel, const std::vector<std::strin
   return false;
 }
 
-void plan_tree(Tree& tree, const std::vector<std::string>& patterns, const ScanCache& old_scans,
-               ScanCache& new_scans, std::int64_t now_ns) {
-  Planner p{tree, old_scans, new_scans, now_ns, {}, {}, {}, {}};
+bool plan_tree(Tree& tree, const std::vector<std::string>& patterns, ScanCache& scans,
+               std::int64_t now_ns) {
+  Planner p{tree, scans, false, 0, now_ns, {}, {}, {}, {}};
+  p.index.reserve(tree.files.size());
   for (size_t i = 0; i < tree.files.size(); ++i) p.index.emplace(tree.files[i].rel, i);
   for (size_t i = 0; i < tree.files.size(); ++i) {
     if (matches_scene_patterns(tree.files[i].rel, patterns)) {
@@ -208,15 +223,7 @@ void plan_tree(Tree& tree, const std::vector<std::string>& patterns, const ScanC
       tree.files[i].key = scene_key(tree, i);
     }
   }
-}
-
-bool scans_differ(const ScanCache& old_scans, const ScanCache& new_scans) {
-  if (old_scans.size() != new_scans.size()) return true;
-  for (const auto& [rel, scanned] : new_scans) {
-    auto old = old_scans.find(rel);
-    if (old == old_scans.end() || !(old->second.stamp == scanned.stamp)) return true;
-  }
-  return false;
+  return p.scans_changed || p.kept != scans.size();
 }
 
 bool reaches_outside(const Tree& tree, std::size_t scene) {

@@ -18,13 +18,12 @@ bool matches_scene_patterns(const std::string& rel, const std::vector<std::strin
 // Marks scenes (by pattern, then every file a scene includes), reads and
 // scans them, and sets their content hashes and keys. A scene that cannot
 // be read is failed here.
-// `old_scans` saves reading a scene whose stamp has not changed; every
-// scene scanned whose stamp is settled goes into `new_scans`.
-void plan_tree(Tree& tree, const std::vector<std::string>& patterns, const ScanCache& old_scans,
-               ScanCache& new_scans, std::int64_t now_ns);
-
-// Whether the new scan cache differs from the old (else it need not be written).
-bool scans_differ(const ScanCache& old_scans, const ScanCache& new_scans);
+// `scans` (the scan cache as loaded) saves reading a scene whose stamp has
+// not changed; each scene scanned whose stamp is settled is put in it and
+// marked kept. True when the cache to save (its kept entries) differs from
+// the one loaded.
+bool plan_tree(Tree& tree, const std::vector<std::string>& patterns, ScanCache& scans,
+               std::int64_t now_ns);
 
 // The macros that the scene and everything it includes #define.
 std::vector<std::string> macros_in_reach(const Tree& tree, std::size_t scene);

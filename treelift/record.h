@@ -20,6 +20,7 @@ struct RecordEntry {
   std::uint64_t key = 0;
   Fate fate = Fate::pending;
   std::uint64_t output_size = 0;
+  bool output_in_place = false;  // found in DST as recorded, by the run that loaded it
 };
 
 using Record = std::unordered_map<std::string, RecordEntry>;

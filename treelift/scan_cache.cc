@@ -70,7 +70,7 @@ ScanCache load_scan_cache(const std::string& destination) {
 bool save_scan_cache(const std::string& destination, const ScanCache& cache) {
   std::string text = kHeader;
   for (const auto& [rel, file] : cache) {
-    if (rel.find('\n') != std::string::npos) continue;
+    if (!file.kept || rel.find('\n') != std::string::npos) continue;
     const FileStamp& s = file.stamp;
     text += "F " + std::to_string(s.size) + " " + std::to_string(s.modified_ns) + " " +
             std::to_string(s.changed_ns) + " " + std::to_string(s.inode) + " " +

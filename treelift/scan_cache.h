@@ -21,6 +21,7 @@ struct ScannedFile {
   FileStamp stamp;
   std::uint64_t content_hash = 0;
   SceneRefs refs;
+  bool kept = false;  // by this run: only kept entries are saved
 };
 
 using ScanCache = std::unordered_map<std::string, ScannedFile>;
@@ -28,7 +29,8 @@ using ScanCache = std::unordered_map<std::string, ScannedFile>;
 // The cache in DST; empty when there is none or another version wrote it.
 ScanCache load_scan_cache(const std::string& destination);
 
-// Writes the cache under a temporary name and renames it; false on failure.
+// Writes the cache's kept entries under a temporary name and renames it;
+// false on failure.
 bool save_scan_cache(const std::string& destination, const ScanCache& cache);
 
 // Whether a stamp is old enough, at `now_ns`, to be kept.

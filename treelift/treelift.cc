@@ -1,16 +1,21 @@
 #include "treelift.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <new>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "case_names.h"
 #include "interrupt.h"
@@ -66,11 +71,35 @@ std::string check_folders(Tree& tree, const std::vector<std::string>& reports) {
   return "";
 }
 
-// The output in DST is as the record left it: there, with its size.
-bool output_in_place(const Tree& tree, const TreeFile& file, const RecordEntry& entry) {
-  struct stat st;
-  return ::lstat(destination_path(tree, file.rel).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         static_cast<std::uint64_t>(st.st_size) == entry.output_size;
+// Marks each recorded output that is in DST as the record left it: there,
+// with its size. Run while SRC is walked, from the record alone; each
+// folder of DST is opened once and its files looked up by name in it.
+void check_outputs(const std::string& destination, Record& record) {
+  std::vector<std::pair<const std::string*, RecordEntry*>> entries;
+  entries.reserve(record.size());
+  for (auto& [rel, entry] : record) entries.push_back({&rel, &entry});
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  std::string open_folder;
+  int folder = -1;
+  for (auto [rel, entry] : entries) {
+    size_t slash = rel->rfind('/');
+    std::string_view name_folder(rel->data(), slash == std::string::npos ? 0 : slash);
+    if (folder < 0 || name_folder != open_folder) {
+      if (folder >= 0) ::close(folder);
+      open_folder = name_folder;
+      std::string path = destination;
+      if (!open_folder.empty()) path += "/" + open_folder;
+      folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (folder < 0) folder = -2;  // this folder's files are looked up by path
+    }
+    struct stat st;
+    int looked = folder >= 0 ? ::fstatat(folder, rel->c_str() + slash + 1, &st, AT_SYMLINK_NOFOLLOW)
+                             : ::lstat((destination + "/" + *rel).c_str(), &st);
+    entry->output_in_place = looked == 0 && S_ISREG(st.st_mode) &&
+                             static_cast<std::uint64_t>(st.st_size) == entry->output_size;
+  }
+  if (folder >= 0) ::close(folder);
 }
 
 struct Task {
@@ -92,21 +121,17 @@ struct Run {
   Record new_entries;  // what this run wrote
 };
 
-void plan_tasks(Run& run, unsigned jobs) {
-  // Whether each recorded output is still in place: one stat each, on the
-  // workers, for a rerun of a large tree does little else.
+void plan_tasks(Run& run) {
+  // Whether each recorded output is still in place was looked at as the
+  // record was loaded.
   std::vector<const RecordEntry*> recorded(run.tree.files.size(), nullptr);
   if (!run.options.force && !run.record.empty()) {
-    run_workers(
-        jobs, recorded.size(),
-        [&](size_t i) {
-          const TreeFile& file = run.tree.files[i];
-          auto found = run.record.find(file.rel);
-          if (found != run.record.end() && output_in_place(run.tree, file, found->second)) {
-            recorded[i] = &found->second;
-          }
-        },
-        [] { return false; }, [] {});
+    for (size_t i = 0; i < run.tree.files.size(); ++i) {
+      auto found = run.record.find(run.tree.files[i].rel);
+      if (found != run.record.end() && found->second.output_in_place) {
+        recorded[i] = &found->second;
+      }
+    }
   }
   for (size_t i = 0; i < run.tree.files.size(); ++i) {
     TreeFile& file = run.tree.files[i];
@@ -191,6 +216,14 @@ void make_previews(Run& run, unsigned jobs) {
 // The record as it stands after a complete run: what this run wrote, and the
 // old entries of what it found unchanged.
 void write_back_record(Run& run) {
+  // Nothing made and nothing dropped: the record on disk says it already.
+  if (run.new_entries.empty()) {
+    size_t kept = 0;
+    for (const TreeFile& file : run.tree.files) {
+      kept += file.fate == Fate::unchanged && run.record.count(file.rel) != 0;
+    }
+    if (kept == run.record.size()) return;
+  }
   Record entries;
   for (const TreeFile& file : run.tree.files) {
     auto made = run.new_entries.find(file.rel);
@@ -201,8 +234,6 @@ void write_back_record(Run& run) {
       if (old != run.record.end()) entries[file.rel] = old->second;
     }
   }
-  // Nothing made and nothing dropped: the record on disk says it already.
-  if (run.new_entries.empty() && entries.size() == run.record.size()) return;
   rewrite_record(run.tree, entries);
 }
 
@@ -234,40 +265,57 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
     return kTreeFailure;
   }
   tree.destination_real = destination_real.string();
-  // What DST remembers is read while SRC is walked: a rerun with little to
-  // do spends most of its time on these two.
-  ScanCache old_scans;
-  auto load_memory = [&] {
+  // What DST remembers is read, and the outputs it records looked at, while
+  // SRC is walked: a rerun with little to do spends most of its time on
+  // these. The walk is the shorter, so the scan cache is read after it, and
+  // the record is waited for only once the scenes are planned.
+  auto load_record_and_outputs = [&] {
     if (run.options.force) return;
     try {
-      old_scans = load_scan_cache(tree.destination);
       run.record = load_record(tree.destination);
+      check_outputs(tree.destination, run.record);
     } catch (const std::bad_alloc&) {  // then everything is redone
-      old_scans.clear();
       run.record.clear();
     }
   };
   std::thread loader;
+  struct JoinAtExit {  // also when running out of memory unwinds past it
+    std::thread& thread;
+    ~JoinAtExit() {
+      if (thread.joinable()) thread.join();
+    }
+  } join_at_exit{loader};
   try {
-    loader = std::thread(load_memory);
+    loader = std::thread(load_record_and_outputs);
   } catch (const std::system_error&) {
-    load_memory();  // no second thread to be had
+    load_record_and_outputs();  // no second thread to be had
   }
   walk_tree(tree);
-  if (loader.joinable()) loader.join();
-  ScanCache new_scans;
+  ScanCache scans;
+  if (!run.options.force) {
+    try {
+      scans = load_scan_cache(tree.destination);
+    } catch (const std::bad_alloc&) {  // then every scene is read again
+      scans.clear();
+    }
+  }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::int64_t now_ns = (now.tv_sec + hooks.clock_ahead_seconds) * 1000000000LL + now.tv_nsec;
-  plan_tree(tree, run.options.scenes, old_scans, new_scans, now_ns);
-  if (scans_differ(old_scans, new_scans)) save_scan_cache(tree.destination, new_scans);
-  old_scans.clear();
+  if (plan_tree(tree, run.options.scenes, scans, now_ns)) {
+    save_scan_cache(tree.destination, scans);
+  }
+  scans.clear();
   refuse_case_collisions(tree);
-  if (!open_journal(run.journal, tree.destination, run.options.force)) {
+  if (loader.joinable()) loader.join();  // planning needs nothing of the record
+  unsigned jobs = run.options.jobs != 0 ? run.options.jobs : available_processors();
+  plan_tasks(run);
+  // A record that says it all already is left alone: with nothing to do,
+  // a rerun neither reads it again nor writes to it.
+  bool record_needed = run.options.force || run.record.empty() || !run.tasks.empty();
+  if (record_needed && !open_journal(run.journal, tree.destination, run.options.force)) {
     tree.warnings.push_back({kRecordName, "cannot be written in DST; a rerun redoes everything"});
   }
-  unsigned jobs = run.options.jobs != 0 ? run.options.jobs : available_processors();
-  plan_tasks(run, jobs);
   for (const TreeFile& file : tree.files) run.failed += file.fate == Fate::failed;
 
   ProgressLine progress = progress_on(err);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -30,19 +32,24 @@ void warn(Walk& w, const std::string& rel, std::string text) {
 
 void walk_folder(Walk& w, const std::string& rel);
 
-void visit(Walk& w, const std::string& rel) {
-  std::string path = source_path(w.tree, rel);
-  struct stat target;
-  if (::stat(path.c_str(), &target) != 0) {
-    int error = errno;
-    struct stat link;
-    bool is_link = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-    if (error == ELOOP) {
+// One name of a folder, as stat saw it through the folder's descriptor:
+// a lookup of one name, not of the whole path again.
+struct Entry {
+  std::string name;
+  struct stat target {};
+  int error = 0;         // of stat, which follows symlinks
+  bool is_link = false;  // when stat failed: whether the name is a symlink
+};
+
+void visit(Walk& w, const std::string& rel, const Entry& entry) {
+  const struct stat& target = entry.target;
+  if (entry.error != 0) {
+    if (entry.error == ELOOP) {
       warn(w, rel, "symlink loop, not followed");
-    } else if (is_link && error == ENOENT) {
+    } else if (entry.is_link && entry.error == ENOENT) {
       warn(w, rel, "symlink to a missing file, skipped");
     } else {
-      warn(w, rel, std::string("unreadable: ") + std::strerror(error));
+      warn(w, rel, std::string("unreadable: ") + std::strerror(entry.error));
     }
     return;
   }
@@ -76,6 +83,9 @@ void visit(Walk& w, const std::string& rel) {
   w.tree.files.push_back(std::move(file));
 }
 
+// Every name is looked at while the folder is open, and the folder is
+// closed before its subfolders are walked: one descriptor at a time,
+// however deep the tree.
 void walk_folder(Walk& w, const std::string& rel) {
   std::string path = rel.empty() ? w.tree.source : source_path(w.tree, rel);
   DIR* folder = ::opendir(path.c_str());
@@ -83,17 +93,30 @@ void walk_folder(Walk& w, const std::string& rel) {
     warn(w, rel.empty() ? "." : rel, std::string("unreadable: ") + std::strerror(errno));
     return;
   }
-  std::vector<std::string> names;
+  int fd = ::dirfd(folder);
+  std::vector<Entry> entries;
   errno = 0;
-  while (dirent* entry = ::readdir(folder)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
+  while (dirent* found = ::readdir(folder)) {
+    std::string_view name = found->d_name;
+    if (name == "." || name == "..") continue;
+    Entry& entry = entries.emplace_back();
+    entry.name = name;
+    if (::fstatat(fd, found->d_name, &entry.target, 0) != 0) {
+      entry.error = errno;
+      struct stat link;
+      entry.is_link =
+          ::fstatat(fd, found->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
+    }
+    errno = 0;
   }
   if (errno != 0)
     warn(w, rel.empty() ? "." : rel, std::string("unreadable: ") + std::strerror(errno));
   ::closedir(folder);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) visit(w, rel.empty() ? name : rel + "/" + name);
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  for (const Entry& entry : entries) {
+    visit(w, rel.empty() ? entry.name : rel + "/" + entry.name, entry);
+  }
 }
 
 }  // namespace

@@ -25,8 +25,12 @@ void run_workers(unsigned jobs, std::size_t count, const std::function<void(std:
     --running;
     finished.notify_all();
   };
+  if (count == 0) {  // no thread to start for nothing
+    tick();
+    return;
+  }
   if (jobs == 0) jobs = 1;
-  if (jobs > count) jobs = count == 0 ? 1 : static_cast<unsigned>(count);
+  if (jobs > count) jobs = static_cast<unsigned>(count);
   std::vector<std::thread> threads;
   {
     std::lock_guard<std::mutex> hold(lock);
