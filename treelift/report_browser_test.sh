@@ -6,14 +6,7 @@
 # Without chromium the test is skipped (status 77), except under CI.
 set -u
 treelift=$1
-if ! command -v chromium >/dev/null 2>&1; then
-  if [ "${CI:-}" = true ]; then
-    echo "chromium is not installed, and CI must run the page tests (tools/deps.sh test)" >&2
-    exit 1
-  fi
-  echo "skipped: chromium is not installed (make check installs it through tools/deps.sh)"
-  exit 77
-fi
+. "${0%/*}/../tests/need_chromium.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/treelift_browser.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
