@@ -84,7 +84,9 @@ void check_outputs(const std::string& destination, Record& record) {
   int folder = -1;
   for (auto [rel, entry] : entries) {
     size_t slash = rel->rfind('/');
-    std::string_view name_folder(rel->data(), slash == std::string::npos ? 0 : slash);
+    bool at_top = slash == std::string::npos;
+    std::string_view name_folder(rel->data(), at_top ? 0 : slash);
+    const char* name = rel->c_str() + (at_top ? 0 : slash + 1);
     if (folder < 0 || name_folder != open_folder) {
       if (folder >= 0) ::close(folder);
       open_folder = name_folder;
@@ -94,7 +96,7 @@ void check_outputs(const std::string& destination, Record& record) {
       if (folder < 0) folder = -2;  // this folder's files are looked up by path
     }
     struct stat st;
-    int looked = folder >= 0 ? ::fstatat(folder, rel->c_str() + slash + 1, &st, AT_SYMLINK_NOFOLLOW)
+    int looked = folder >= 0 ? ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW)
                              : ::lstat((destination + "/" + *rel).c_str(), &st);
     entry->output_in_place = looked == 0 && S_ISREG(st.st_mode) &&
                              static_cast<std::uint64_t>(st.st_size) == entry->output_size;
