@@ -11,17 +11,6 @@
 
 namespace {
 
-bool write_all(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t written = ::write(fd, data, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    length -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 // Copies the bytes of `from` into the temporary file; "" or the reason.
 std::string copy_bytes(const std::string& from, TemporaryOutput& to, std::uint64_t& size) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -38,7 +27,7 @@ std::string copy_bytes(const std::string& from, TemporaryOutput& to, std::uint64
       break;
     }
     if (got == 0) break;
-    if (!write_all(to.fd, block.get(), static_cast<size_t>(got))) {
+    if (!write_all(to.fd, std::string_view(block.get(), static_cast<size_t>(got)))) {
       problem = "cannot write " + to.final_path + ": " + reason_of(errno);
       break;
     }

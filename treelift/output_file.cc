@@ -34,13 +34,42 @@ std::string prepare_folder(const Tree& tree, FolderCache& cache, const std::stri
   return "";
 }
 
-std::string create_temporary(TemporaryOutput& out, const std::string& final_path, unsigned mode) {
+namespace {
+
+// A new file beside `final_path`, hidden, with a name no other run takes.
+int make_temporary(const std::string& final_path, std::string& path) {
   size_t slash = final_path.rfind('/');
-  std::string folder = final_path.substr(0, slash + 1);
-  std::string name = final_path.substr(slash + 1);
+  path = final_path.substr(0, slash + 1) + "." + final_path.substr(slash + 1) + ".treelift-XXXXXX";
+  return ::mkostemp(path.data(), O_CLOEXEC);
+}
+
+}  // namespace
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+int write_whole_file(const std::string& final_path, std::string_view text) {
+  std::string temporary;
+  int fd = make_temporary(final_path, temporary);
+  if (fd < 0) return errno;
+  ::fchmod(fd, 0644);
+  int error = write_all(fd, text) ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), final_path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  return error;
+}
+
+std::string create_temporary(TemporaryOutput& out, const std::string& final_path, unsigned mode) {
   out.final_path = final_path;
-  out.path = folder + "." + name + ".treelift-XXXXXX";
-  out.fd = ::mkostemp(out.path.data(), O_CLOEXEC);
+  out.fd = make_temporary(final_path, out.path);
   if (out.fd < 0) return "cannot create " + out.path + ": " + reason_of(errno);
   // The source's permissions, always readable and writable by the owner.
   ::fchmod(out.fd, (mode & 0777) | 0600);

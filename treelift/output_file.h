@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "tree.h"
 
@@ -39,3 +40,11 @@ void discard_temporary(TemporaryOutput& out);
 
 // The text of errno for a failed step: "REASON".
 std::string reason_of(int error_number);
+
+// Writes all of `bytes` to `fd`, going on after an interrupted write.
+bool write_all(int fd, std::string_view bytes);
+
+// Writes `text` as the whole of `final_path` (mode 0644) through a
+// temporary file beside it. Returns 0, or errno of the step that failed
+// (the temporary file is then removed).
+int write_whole_file(const std::string& final_path, std::string_view text);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "content_hash.h"
+#include "output_file.h"
 #include "version.h"
 
 namespace {
@@ -49,16 +50,6 @@ bool parse_line(std::string_view line, std::string& rel, RecordEntry& entry) {
 std::string entry_line(const std::string& rel, const RecordEntry& entry) {
   return hex64(entry.key) + " " + fate_name(entry.fate) + " " + std::to_string(entry.output_size) +
          " " + rel + "\n";
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace
@@ -121,15 +112,5 @@ bool rewrite_record(const Tree& tree, const Record& entries) {
       text += entry_line(file.rel, found->second);
     }
   }
-  std::string path = record_path(tree.destination);
-  std::string temporary = path + ".new";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool written = write_all(fd, text);
-  if (::close(fd) != 0) written = false;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return write_whole_file(record_path(tree.destination), text) == 0;
 }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "output_file.h"
 #include "summary.h"
 
 namespace fs = std::filesystem;
@@ -124,20 +125,9 @@ document.body.dataset.ready = 'yes';
 )";
 
 bool write_whole(const std::string& path, const std::string& text, std::string& problem) {
-  std::string temporary = path + ".treelift-new";
-  std::FILE* file = std::fopen(temporary.c_str(), "w");
-  if (file == nullptr) {
-    problem = "cannot write the report " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0) written = false;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    problem = "cannot write the report " + path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  int error = write_whole_file(path, text);
+  if (error != 0) problem = "cannot write the report " + path + ": " + std::strerror(error);
+  return error == 0;
 }
 
 }  // namespace

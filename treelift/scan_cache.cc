@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "content_hash.h"
+#include "output_file.h"
 #include "version.h"
 
 namespace {
@@ -83,15 +84,5 @@ bool save_scan_cache(const std::string& destination, const ScanCache& cache) {
     }
     for (const std::string& m : file.refs.macros) text += "M " + m + "\n";
   }
-  std::string path = destination + "/" + kScanCacheName;
-  std::string temporary = path + ".new";
-  std::FILE* out = std::fopen(temporary.c_str(), "w");
-  if (out == nullptr) return false;
-  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (std::fclose(out) != 0) written = false;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return write_whole_file(destination + "/" + kScanCacheName, text) == 0;
 }
