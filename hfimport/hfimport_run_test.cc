@@ -352,41 +352,6 @@ void make_sparse_raster(const std::string& path, int width, int height, const ch
   GDALClose(raster);
 }
 
-// Sizes far beyond any machine's memory, so that the refusals do not
-// depend on the machine; the raster's files stay small.
-// The program's status when run on `args` with both streams on /dev/null.
-int program_status(const std::vector<std::string>& args) {
-  pid_t child = fork();
-  if (child == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv = {const_cast<char*>(HFIMPORT_PROGRAM)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A driver that reaches the network through a library of its own (netCDF
-// through its DAP client) goes around GDAL's file systems: the program
-// itself may open no Internet socket unless the network is allowed.
-TEST(HfimportRun, TheProgramOpensNoInternetSocketUnlessAllowed) {
-  Listener listener = listen_on_loopback();
-  ASSERT_GT(listener.port, 0);
-  ScratchDirectory scratch;
-  ASSERT_TRUE(scratch.ok());
-  const std::string url = "http://127.0.0.1:" + std::to_string(listener.port) + "/dem.nc";
-  std::string vrt = scratch.write("dap.vrt", vrt_with_source("NETCDF:&quot;" + url + "&quot;:z"));
-  EXPECT_EQ(program_status({vrt}), 1);
-  EXPECT_FALSE(connected(listener));
-  close(listener.socket_fd);
-}
-
 // The program's status and error stream when run on `args`, standard
 // output on /dev/null.
 RunResult program_run(const std::vector<std::string>& args) {
@@ -407,6 +372,21 @@ RunResult program_run(const std::vector<std::string>& args) {
   return RunResult{"", read_stream(err.get()), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
+// A driver that reaches the network through a library of its own (netCDF
+// through its DAP client) goes around GDAL's file systems: the program
+// itself may open no Internet socket unless the network is allowed.
+TEST(HfimportRun, TheProgramOpensNoInternetSocketUnlessAllowed) {
+  Listener listener = listen_on_loopback();
+  ASSERT_GT(listener.port, 0);
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  const std::string url = "http://127.0.0.1:" + std::to_string(listener.port) + "/dem.nc";
+  std::string vrt = scratch.write("dap.vrt", vrt_with_source("NETCDF:&quot;" + url + "&quot;:z"));
+  EXPECT_EQ(program_run({vrt}).status, 1);
+  EXPECT_FALSE(connected(listener));
+  close(listener.socket_fd);
+}
+
 // A raster that takes long to read (here a sparse one of 900 M cells) ends
 // at the processor-time cap with the message that says so.
 TEST(HfimportRun, TheProcessorTimeCapEndsALongImport) {
@@ -420,6 +400,8 @@ TEST(HfimportRun, TheProcessorTimeCapEndsALongImport) {
   EXPECT_EQ(result.status, 1);
 }
 
+// Sizes far beyond any machine's memory, so that the refusals do not
+// depend on the machine; the raster's files stay small.
 TEST(HfimportRun, ReadsThatCannotFitAreRefusedBeforeGdalTries) {
   const std::string path = "/vsimem/hfimport_test_huge.tif";
   // One row of 4096 x 4096 tiles, 2^28 cells wide: 4 TiB a row of blocks.
