@@ -1,5 +1,7 @@
 #include "network_guard.h"
 
+#include "gdal_network.h"
+
 #include <cpl_http.h>
 #include <cpl_vsi.h>
 #include <cpl_vsi_virtual.h>
@@ -15,24 +17,9 @@ namespace hfimport {
 
 namespace {
 
-// GDAL's network file systems, streaming variants included. Any other
-// prefix whose handler says it is not local is guarded too.
-constexpr const char* kNetworkPrefixes[] = {"/vsicurl/",
-                                            "/vsicurl_streaming/",
-                                            "/vsis3/",
-                                            "/vsis3_streaming/",
-                                            "/vsigs/",
-                                            "/vsigs_streaming/",
-                                            "/vsiaz/",
-                                            "/vsiaz_streaming/",
-                                            "/vsiadls/",
-                                            "/vsioss/",
-                                            "/vsioss_streaming/",
-                                            "/vsiswift/",
-                                            "/vsiswift_streaming/",
-                                            "/vsiwebhdfs/",
-                                            "/vsihdfs/",
-                                            "/vsicurl?"};
+// GDAL's network file systems; any other prefix whose handler says it is
+// not local is guarded too.
+using gdal_network::kPrefixes;
 
 struct GuardState {
   std::mutex lock;
@@ -193,7 +180,7 @@ CPLHTTPResult* guarded_fetch(const char* url, CSLConstList options, GDALProgress
 }
 
 bool is_guarded_prefix(const std::string& prefix) {
-  for (const char* network : kNetworkPrefixes) {
+  for (const char* network : kPrefixes) {
     if (prefix == network) return true;
   }
   VSIFilesystemHandler* handler = VSIFileManager::GetHandler(prefix.c_str());
@@ -216,7 +203,7 @@ void install_guards() {
 
 bool is_network_path(const std::string& name) {
   std::string lower = lowercase(name);
-  for (const char* prefix : kNetworkPrefixes) {
+  for (const char* prefix : kPrefixes) {
     if (lower.find(prefix) != std::string::npos) return true;
   }
   for (const char* scheme : {"http://", "https://", "ftp://", "ftps://"}) {

@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 
+#include "gdal_network.h"
 #include "hf_raster.h"
 #include "hf_reader.h"
 #include "library_text.h"
@@ -59,10 +60,10 @@ int end_with(std::string_view text, std::string_view problem, std::FILE* out, st
 // regular file (a FIFO or device would block or never end). Throws
 // InfoFailure.
 hf_format::HfLayout read_layout(const std::string& file) {
-  if (file.rfind("/vsi", 0) == 0 || names_network(file)) {
-    throw InfoFailure{file, std::string(names_network(file) ? "a network name"
-                                                            : "a GDAL virtual "
-                                                              "file name") +
+  if (file.rfind("/vsi", 0) == 0 || gdal_network::names_network(file)) {
+    throw InfoFailure{file, std::string(gdal_network::names_network(file) ? "a network name"
+                                                                          : "a GDAL virtual "
+                                                                            "file name") +
                                 "; hfinfo reads only .hf files on this machine"};
   }
   regular_file::OpenedFile opened = regular_file::open_regular(file);

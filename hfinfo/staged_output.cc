@@ -14,15 +14,11 @@
 #include <memory>
 #include <vector>
 
+#include "gdal_network.h"
 #include "hf_raster.h"
 #include "regular_file.h"
 
 namespace {
-
-std::string lower_case(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code ignored;
@@ -81,15 +77,6 @@ std::string replace_problem(const std::string& path, const std::string& hf_file)
 
 }  // namespace
 
-bool names_network(const std::string& name) {
-  std::string lower = lower_case(name);
-  for (const char* mark : {"/vsicurl", "/vsis3", "/vsigs", "/vsiaz", "/vsiadls", "/vsioss",
-                           "/vsiswift", "/vsiwebhdfs", "/vsihdfs", "://"}) {
-    if (lower.find(mark) != std::string::npos) return true;
-  }
-  return false;
-}
-
 StagedOutput::~StagedOutput() {
   if (staging.empty()) return;
   // Only what is in the folder this run made, all of it this run's; no
@@ -115,7 +102,7 @@ void stage_output(StagedOutput& output, const std::string& named, const std::str
   if (names_the_file(named, hf_file)) {
     throw InfoFailure{named, "is the .hf file itself; nothing written"};
   }
-  if (names_network(named)) {
+  if (gdal_network::names_network(named)) {
     throw InfoFailure{named, "a network name; hfinfo writes only files on this machine"};
   }
   if (named.rfind("/vsimem/", 0) == 0) {  // GDAL's memory: nothing on disk to lose

@@ -33,6 +33,3 @@ void stage_output(StagedOutput& output, const std::string& named, const std::str
 // itself last, and removes the folder. Throws InfoFailure, leaving the
 // targets that were not yet replaced as they were.
 void commit_output(StagedOutput& output);
-
-// Whether `name` is one of GDAL's network file systems or a URL.
-bool names_network(const std::string& name);
