@@ -72,33 +72,33 @@ bool read_whole_file(const std::string& path, std::string& text) {
   return true;
 }
 
+ssize_t read_block(int fd, char* block, size_t size) {
+  size_t filled = 0;
+  while (filled < size) {
+    ssize_t got = ::read(fd, block + filled, size - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    filled += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(filled);
+}
+
 bool hash_file(const std::string& path, std::uint64_t& hash) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  constexpr size_t kBlock = 1 << 20;
-  auto block = std::make_unique_for_overwrite<char[]>(kBlock);
+  auto block = std::make_unique_for_overwrite<char[]>(kHashBlock);
   ContentHash h;
-  // Each block is filled before it is hashed: the hash must not depend on
-  // how the reads happened to split the file.
-  bool ended = false;
-  while (!ended) {
-    size_t filled = 0;
-    while (filled < kBlock) {
-      ssize_t got = ::read(fd, block.get() + filled, kBlock - filled);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        int error = errno;
-        ::close(fd);
-        errno = error;
-        return false;
-      }
-      if (got == 0) {
-        ended = true;
-        break;
-      }
-      filled += static_cast<size_t>(got);
+  while (true) {
+    ssize_t got = read_block(fd, block.get(), kHashBlock);
+    if (got < 0) {
+      int error = errno;
+      ::close(fd);
+      errno = error;
+      return false;
     }
-    hash_bytes(h, std::string_view(block.get(), filled));
+    hash_bytes(h, std::string_view(block.get(), static_cast<size_t>(got)));
+    if (static_cast<size_t>(got) < kHashBlock) break;
   }
   ::close(fd);
   hash = hash_value(h);

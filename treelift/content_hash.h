@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 struct ContentHash {
   std::uint64_t state = 0x9e3779b97f4a7c15ULL;
   std::uint64_t length = 0;
@@ -21,8 +23,16 @@ std::uint64_t hash_of(std::string_view bytes);
 // The file's bytes into `text`; false (errno set) when it cannot be read.
 bool read_whole_file(const std::string& path, std::string& text);
 
-// The hash of a file, read in large blocks; false (errno set) when it
-// cannot be read.
+// A file is hashed a whole block at a time, so that its hash does not
+// depend on how its reads happened to split it.
+inline constexpr size_t kHashBlock = size_t{1} << 20;
+
+// Reads until `size` bytes are in `block` or the file ends: the count, or
+// -1 (errno set).
+ssize_t read_block(int fd, char* block, size_t size);
+
+// The hash of a file, read in blocks of kHashBlock; false (errno set) when
+// it cannot be read.
 bool hash_file(const std::string& path, std::uint64_t& hash);
 
 // Sixteen hex digits, and back; false for anything else.

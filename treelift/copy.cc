@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,29 +12,34 @@
 
 namespace {
 
-// Copies the bytes of `from` into the temporary file; "" or the reason.
-std::string copy_bytes(const std::string& from, TemporaryOutput& to, std::uint64_t& size) {
+// Copies the bytes of `from` into the temporary file, hashing them on the
+// way: the hash is of the bytes copied, even if the file changes meanwhile.
+// "" or the reason.
+std::string copy_bytes(const std::string& from, TemporaryOutput& to, std::uint64_t& size,
+                       std::uint64_t& hash) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return "cannot be read: " + reason_of(errno);
-  constexpr size_t kBlock = 1 << 20;
-  auto block = std::make_unique_for_overwrite<char[]>(kBlock);
+  auto block = std::make_unique_for_overwrite<char[]>(kHashBlock);
+  ContentHash h;
   size = 0;
   std::string problem;
   while (true) {
-    ssize_t got = ::read(in, block.get(), kBlock);
-    if (got < 0 && errno == EINTR) continue;
+    ssize_t got = read_block(in, block.get(), kHashBlock);
     if (got < 0) {
       problem = "cannot be read: " + reason_of(errno);
       break;
     }
-    if (got == 0) break;
-    if (!write_all(to.fd, std::string_view(block.get(), static_cast<size_t>(got)))) {
+    std::string_view bytes(block.get(), static_cast<size_t>(got));
+    hash_bytes(h, bytes);
+    if (!write_all(to.fd, bytes)) {
       problem = "cannot write " + to.final_path + ": " + reason_of(errno);
       break;
     }
-    size += static_cast<std::uint64_t>(got);
+    size += bytes.size();
+    if (bytes.size() < kHashBlock) break;
   }
   ::close(in);
+  hash = hash_value(h);
   return problem;
 }
 
@@ -59,7 +65,9 @@ FileOutcome copy_file(const Tree& tree, std::size_t index, bool link, const std:
   const TreeFile& file = tree.files[index];
   FileOutcome outcome;
   std::string from = source_path(tree, file.rel);
-  if (!hash_file(from, outcome.content_hash)) {
+  // A copy hashes what it copies; the file is read first only to see
+  // whether it changed, or for a link, which reads nothing.
+  if ((skip_if != nullptr || link) && !hash_file(from, outcome.content_hash)) {
     outcome.message = file.rel + ": cannot be read: " + reason_of(errno);
     return outcome;
   }
@@ -80,7 +88,9 @@ FileOutcome copy_file(const Tree& tree, std::size_t index, bool link, const std:
   }
   TemporaryOutput temporary;
   problem = create_temporary(temporary, final_path, file.mode);
-  if (problem.empty()) problem = copy_bytes(from, temporary, outcome.output_size);
+  if (problem.empty()) {
+    problem = copy_bytes(from, temporary, outcome.output_size, outcome.content_hash);
+  }
   if (problem.empty()) problem = commit_temporary(temporary);
   if (!problem.empty()) {
     discard_temporary(temporary);

@@ -24,9 +24,9 @@ FileOutcome lift_scene(const Tree& tree, std::size_t index, const LiftSettings& 
                        FolderCache& folders);
 
 // Copies (or with `link`, hard-links where possible) a file that is not a
-// scene. `known_hash` and `skip_if` let an unchanged file be left alone:
-// when the source's hash equals `*skip_if`, nothing is written and the
-// fate is `unchanged`.
+// scene, and gives its content hash. `skip_if` lets an unchanged file be
+// left alone: when the source's hash equals `*skip_if`, nothing is written
+// and the fate is `unchanged`.
 FileOutcome copy_file(const Tree& tree, std::size_t index, bool link, const std::uint64_t* skip_if,
                       FolderCache& folders);
 

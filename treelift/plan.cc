@@ -111,7 +111,7 @@ void scan_scene(Planner& p, size_t i) {
   SceneRefs fresh;
   const SceneRefs* found_refs = &fresh;
   auto cached = p.scans.find(file.rel);
-  if (cached != p.scans.end() && cached->second.stamp == file.stamp) {
+  if (cached != p.scans.end() && cached->second.scanned && cached->second.stamp == file.stamp) {
     file.content_hash = cached->second.content_hash;
     found_refs = &cached->second.refs;  // map nodes stay put while others are added
     cached->second.kept = settled;
@@ -128,7 +128,10 @@ void scan_scene(Planner& p, size_t i) {
     fresh = scan_scene_text(text);
     if (settled) {
       ScannedFile& entry = p.scans[file.rel];
-      entry = {file.stamp, file.content_hash, std::move(fresh), true};
+      entry = {.stamp = file.stamp,
+               .content_hash = file.content_hash,
+               .refs = std::move(fresh),
+               .kept = true};
       found_refs = &entry.refs;
       p.kept += 1;
       p.scans_changed = true;
@@ -157,6 +160,19 @@ void scan_scene(Planner& p, size_t i) {
     mark_scene(p, found->second);
   }
   for (const NamedOnLine& hf : refs.heightfields) check_heightfield(p, rel, hf);
+}
+
+// A file that is not a scene is copied by a worker, which reads it whole
+// to hash it; the cache gives the hash of one whose stamp has not changed.
+void recall_copy_hash(Planner& p, TreeFile& file) {
+  auto cached = p.scans.find(file.rel);
+  if (cached == p.scans.end() || cached->second.stamp != file.stamp) return;
+  file.content_hash = cached->second.content_hash;
+  file.hash_from_cache = true;
+  bool settled = stamp_settled(file.stamp, p.now_ns);
+  cached->second.kept = settled;
+  p.kept += settled;
+  p.scans_changed |= !settled;
 }
 
 // Every file the scene reaches through includes, itself first, each once.
@@ -219,7 +235,9 @@ bool plan_tree(Tree& tree, const std::vector<std::string>& patterns, ScanCache& 
     scan_scene(p, i);
   }
   for (size_t i = 0; i < tree.files.size(); ++i) {
-    if (tree.files[i].is_scene && tree.files[i].fate != Fate::failed) {
+    if (!tree.files[i].is_scene) {
+      recall_copy_hash(p, tree.files[i]);
+    } else if (tree.files[i].fate != Fate::failed) {
       tree.files[i].key = scene_key(tree, i);
     }
   }

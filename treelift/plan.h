@@ -19,9 +19,10 @@ bool matches_scene_patterns(const std::string& rel, const std::vector<std::strin
 // scans them, and sets their content hashes and keys. A scene that cannot
 // be read is failed here.
 // `scans` (the scan cache as loaded) saves reading a scene whose stamp has
-// not changed; each scene scanned whose stamp is settled is put in it and
-// marked kept. True when the cache to save (its kept entries) differs from
-// the one loaded.
+// not changed, and gives the hash of a file to copy whose stamp has not
+// changed (`hash_from_cache`); each entry used or scene scanned whose stamp
+// is settled is put in it and marked kept. True when the cache to save (its
+// kept entries) differs from the one loaded.
 bool plan_tree(Tree& tree, const std::vector<std::string>& patterns, ScanCache& scans,
                std::int64_t now_ns);
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kHeader = "treelift scan 1 " SCENE_CONVERTERS_VERSION "\n";
+const std::string kHeader = "treelift scan 2 " SCENE_CONVERTERS_VERSION "\n";
 
 // Takes a number and the blank after it from the front of `line`.
 template <typename Number>
@@ -46,8 +46,9 @@ ScanCache load_scan_cache(const std::string& destination) {
     if (line.size() < 3 || line[1] != ' ') continue;
     char kind = line[0];
     line.remove_prefix(2);
-    if (kind == 'F') {
+    if (kind == 'F' || kind == 'C') {
       ScannedFile file;
+      file.scanned = kind == 'F';
       FileStamp& s = file.stamp;
       current = nullptr;
       if (!take(line, s.size) || !take(line, s.modified_ns) || !take(line, s.changed_ns) ||
@@ -56,16 +57,34 @@ ScanCache load_scan_cache(const std::string& destination) {
         continue;
       }
       current = &(cache[std::string(line.substr(17))] = std::move(file));
-    } else if (current != nullptr && (kind == 'I' || kind == 'H')) {
+    } else if (current != nullptr && current->scanned && (kind == 'I' || kind == 'H')) {
       NamedOnLine named;
       if (!take(line, named.line) || line.empty()) continue;
       named.name = line;
       (kind == 'I' ? current->refs.includes : current->refs.heightfields).push_back(named);
-    } else if (current != nullptr && kind == 'M') {
+    } else if (current != nullptr && current->scanned && kind == 'M') {
       current->refs.macros.emplace_back(line);
     }
   }
   return cache;
+}
+
+bool keep_copy_hashes(const Tree& tree, ScanCache& cache, std::int64_t now_ns) {
+  bool added = false;
+  for (const TreeFile& file : tree.files) {
+    bool hashed = file.fate == Fate::copied || file.fate == Fate::linked ||
+                  (file.fate == Fate::unchanged && !file.is_scene);
+    if (!hashed || file.hash_from_cache || !stamp_settled(file.stamp, now_ns)) continue;
+    // The stamp was taken before the worker read the file: had the file
+    // changed after it, the next run's stamp differs and the file is read.
+    cache[file.rel] = {.stamp = file.stamp,
+                       .content_hash = file.content_hash,
+                       .refs = {},
+                       .scanned = false,
+                       .kept = true};
+    added = true;
+  }
+  return added;
 }
 
 bool save_scan_cache(const std::string& destination, const ScanCache& cache) {
@@ -73,7 +92,8 @@ bool save_scan_cache(const std::string& destination, const ScanCache& cache) {
   for (const auto& [rel, file] : cache) {
     if (!file.kept || rel.find('\n') != std::string::npos) continue;
     const FileStamp& s = file.stamp;
-    text += "F " + std::to_string(s.size) + " " + std::to_string(s.modified_ns) + " " +
+    text += file.scanned ? "F " : "C ";
+    text += std::to_string(s.size) + " " + std::to_string(s.modified_ns) + " " +
             std::to_string(s.changed_ns) + " " + std::to_string(s.inode) + " " +
             std::to_string(s.device) + " " + hex64(file.content_hash) + " " + rel + "\n";
     for (const NamedOnLine& i : file.refs.includes) {

@@ -40,7 +40,8 @@ struct TreeFile {
   std::vector<std::string> unresolved;  // #include names that lead nowhere in the tree
   bool includes_outside = false;        // one of them leaves SRC
   std::vector<std::string> macros;      // names it #defines
-  std::uint64_t content_hash = 0;       // scenes: of the file; copies: set by the worker
+  std::uint64_t content_hash = 0;       // scenes: of the file; copies: from the cache or a worker
+  bool hash_from_cache = false;         // copies: content_hash came from the scan cache
   std::uint64_t key = 0;                // scenes: of the file and all it includes
   Fate fate = Fate::pending;
   std::string message;          // failed: "FILE, line N: message" or "FILE: reason"

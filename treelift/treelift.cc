@@ -149,6 +149,12 @@ void plan_tasks(Run& run) {
       file.fate = Fate::unchanged;
       continue;
     }
+    if (!file.is_scene && file.hash_from_cache && previous != nullptr &&
+        previous->key == file.content_hash &&
+        (previous->fate == Fate::copied || previous->fate == Fate::linked)) {
+      file.fate = Fate::unchanged;
+      continue;
+    }
     if (file.is_scene && previous != nullptr) previous = nullptr;
     run.tasks.push_back({i, previous});
   }
@@ -164,6 +170,7 @@ void do_task(Run& run, const Task& task, const TreeHooks& hooks) {
       const std::uint64_t* skip_if = task.previous != nullptr ? &task.previous->key : nullptr;
       outcome = copy_file(run.tree, task.file, run.options.link, skip_if, run.folders);
       file.content_hash = outcome.content_hash;
+      file.hash_from_cache = false;  // read now: it replaces the cache's
       file.key = outcome.content_hash;
     }
   } catch (const std::exception& e) {  // out of memory, mostly: this file fails, not the run
@@ -269,10 +276,15 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   tree.destination_real = destination_real.string();
   // What DST remembers is read, and the outputs it records looked at, while
   // SRC is walked: a rerun with little to do spends most of its time on
-  // these. The walk is the shorter, so the scan cache is read after it, and
-  // the record is waited for only once the scenes are planned.
-  auto load_record_and_outputs = [&] {
+  // these.
+  ScanCache scans;
+  auto load_what_dst_remembers = [&] {
     if (run.options.force) return;
+    try {
+      scans = load_scan_cache(tree.destination);
+    } catch (const std::bad_alloc&) {  // then every file is read again
+      scans.clear();
+    }
     try {
       run.record = load_record(tree.destination);
       check_outputs(tree.destination, run.record);
@@ -288,28 +300,17 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
     }
   } join_at_exit{loader};
   try {
-    loader = std::thread(load_record_and_outputs);
+    loader = std::thread(load_what_dst_remembers);
   } catch (const std::system_error&) {
-    load_record_and_outputs();  // no second thread to be had
+    load_what_dst_remembers();  // no second thread to be had
   }
   walk_tree(tree);
-  ScanCache scans;
-  if (!run.options.force) {
-    try {
-      scans = load_scan_cache(tree.destination);
-    } catch (const std::bad_alloc&) {  // then every scene is read again
-      scans.clear();
-    }
-  }
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::int64_t now_ns = (now.tv_sec + hooks.clock_ahead_seconds) * 1000000000LL + now.tv_nsec;
-  if (plan_tree(tree, run.options.scenes, scans, now_ns)) {
-    save_scan_cache(tree.destination, scans);
-  }
-  scans.clear();
+  if (loader.joinable()) loader.join();
+  bool scans_changed = plan_tree(tree, run.options.scenes, scans, now_ns);
   refuse_case_collisions(tree);
-  if (loader.joinable()) loader.join();  // planning needs nothing of the record
   unsigned jobs = run.options.jobs != 0 ? run.options.jobs : available_processors();
   plan_tasks(run);
   // A record that says it all already is left alone: with nothing to do,
@@ -337,6 +338,10 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   }
   close_journal(run.journal);
   if (lifted_all) write_back_record(run);
+  // Written even after an interruption: what it holds is true of the files
+  // whatever became of their outputs.
+  scans_changed |= keep_copy_hashes(tree, scans, now_ns);
+  if (scans_changed) save_scan_cache(tree.destination, scans);
 
   write_summary(out, tree, interrupted);
   for (const std::string& report : run.options.reports) {

@@ -54,11 +54,12 @@ std::string fate_in(const std::string& json, const std::string& rel) {
   return json.substr(fate, json.find('"', fate) - fate);
 }
 
-std::string json_report(const Trees& t, const std::vector<std::string>& extra = {}) {
+std::string json_report(const Trees& t, const std::vector<std::string>& extra = {},
+                        const TreeHooks& hooks = {}) {
   std::string report = t.scratch.path() + "/report.json";
   std::vector<std::string> args = extra;
   args.insert(args.end(), {"--report", report, t.src, t.dst});
-  RunResult r = run_tree(args);
+  RunResult r = run_tree(args, hooks);
   std::string json;
   read_whole_file(report, json);
   return json;
@@ -223,6 +224,46 @@ TEST(Tree, TheScanCacheSeesAChangeThatKeepsTheSize) {
   EXPECT_EQ(fate_in(json, "rooms/one.old"), "lifted");
   EXPECT_EQ(fate_in(json, "rooms/two.old"), "unchanged");
   EXPECT_EQ(read_tree(t.dst)["rooms/one.old"], scenelift_of(t.src + "/rooms/one.old").out);
+}
+
+TEST(Tree, ACopiedFileIsReadAgainOnlyWhenItsStampChanges) {
+  Trees t(kLibrary);
+  TreeHooks settled;
+  settled.clock_ahead_seconds = 60;
+  ASSERT_EQ(run_tree({t.src, t.dst}, settled).status, 0);
+  std::string cache;
+  ASSERT_TRUE(read_whole_file(t.dst + "/.treelift-scan", cache));
+  std::string notes = " " + hex64(hash_of(kLibrary.at("notes.txt"))) + " notes.txt\n";
+  ASSERT_TRUE(has(cache, notes)) << cache;
+  // While the stamp holds, the cache's hash is believed without reading the
+  // file: with the record's key and the cache's hash both spoilt alike, the
+  // file is still found unchanged.
+  std::string zeros(16, '0');
+  std::string spoilt_cache = cache;
+  spoilt_cache.replace(cache.find(notes) + 1, 16, zeros);
+  std::string record;
+  ASSERT_TRUE(read_whole_file(t.dst + "/.treelift-record", record));
+  std::string notes_entry = hex64(hash_of(kLibrary.at("notes.txt"))) + " copied 12 notes.txt\n";
+  ASSERT_TRUE(has(record, "\n" + notes_entry)) << record;
+  std::string spoilt_record = record;
+  spoilt_record.replace(record.find(notes_entry), 16, zeros);
+  write_tree(t.dst, {{".treelift-scan", spoilt_cache}, {".treelift-record", spoilt_record}});
+  EXPECT_EQ(fate_in(json_report(t, {}, settled), "notes.txt"), "unchanged");
+  // A hash spoilt in the cache alone makes the file look changed: it is
+  // read, found as the record has it, and its right hash goes back.
+  write_tree(t.dst, {{".treelift-scan", spoilt_cache}, {".treelift-record", record}});
+  EXPECT_EQ(fate_in(json_report(t, {}, settled), "notes.txt"), "unchanged");
+  ASSERT_TRUE(read_whole_file(t.dst + "/.treelift-scan", cache));
+  EXPECT_TRUE(has(cache, notes)) << cache;
+  // The same size, other bytes: the new stamp has the file read and copied.
+  std::string land = std::string("\x02\x00\x00\x00", 4) + std::string(16, '\x07');
+  write_tree(t.src, {{"rooms/land.hf", land}});
+  std::string json = json_report(t, {}, settled);
+  EXPECT_EQ(fate_in(json, "rooms/land.hf"), "copied");
+  EXPECT_EQ(fate_in(json, "notes.txt"), "unchanged");
+  EXPECT_EQ(read_tree(t.dst)["rooms/land.hf"], land);
+  RunResult r = run_tree({t.src, t.dst}, settled);
+  EXPECT_TRUE(has(r.out, "unchanged  7\n")) << r.out;
 }
 
 TEST(Tree, FilesThatVanishDuringTheRunFailAloneAndLeaveNothing) {
