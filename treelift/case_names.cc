@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -16,6 +17,16 @@ std::string folded(const std::string& text) {
   std::string lower = text;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower;
+}
+
+// FNV-1a of the name in lower case.
+std::uint64_t folded_hash(const std::string& text) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
 }
 
 // Whether DST tells "a" from "A": a file of ours made under a lower-case
@@ -39,6 +50,13 @@ bool destination_folds_case(const Tree& tree) {
 }  // namespace
 
 void refuse_case_collisions(Tree& tree) {
+  // Most trees have no two names alike but for case: hashes of the folded
+  // names tell so without building the groups.
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(tree.files.size());
+  for (const TreeFile& file : tree.files) hashes.push_back(folded_hash(file.rel));
+  std::sort(hashes.begin(), hashes.end());
+  if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) return;
   std::map<std::string, std::vector<size_t>> groups;
   for (size_t i = 0; i < tree.files.size(); ++i) groups[folded(tree.files[i].rel)].push_back(i);
   bool any = std::any_of(groups.begin(), groups.end(),

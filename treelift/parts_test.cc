@@ -1,6 +1,6 @@
 // The pieces of treelift on their own: the light scan of a scene, the
-// summary's form of scenelift's messages, the scene patterns, the hash and
-// the progress line.
+// summary's form of scenelift's messages, where includes lead, the scene
+// patterns, the hash and the progress line.
 #include <gtest/gtest.h>
 
 #include "content_hash.h"
@@ -53,6 +53,33 @@ TEST(Messages, SceneliftsMessagesNameTheFileBelowSrc) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(summary_message(c.message, "/s/rooms/a.old", "rooms/a.old"), c.expected);
+  }
+}
+
+TEST(Includes, NamesAreTakenFromTheFolderByTheirWordsAndNeverLeaveSrc) {
+  Tree tree;
+  tree.source_real = "/lib/src";
+  const struct {
+    const char* folder;
+    const char* name;
+    const char* below;
+  } cases[] = {
+      {"rooms", "a.inc", "rooms/a.inc"},
+      {"rooms", "../shared/a.inc", "shared/a.inc"},
+      {"rooms/deep", "./../x//y/./a.inc", "rooms/x/y/a.inc"},
+      {"rooms", "sub/", "rooms/sub"},
+      {"", "a.inc", "a.inc"},
+      {"rooms", "../../a.inc", ""},
+      {"rooms", "x/../../../rooms/a.inc", ""},  // out, then back in: still out
+      {"rooms", "..", ""},
+      {"", ".", ""},
+      {"", "", ""},
+      {"rooms", "/lib/src/shared/a.inc", "shared/a.inc"},
+      {"rooms", "/lib/src/../other/a.inc", ""},
+      {"rooms", "/etc/passwd", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(path_below(tree, c.folder, c.name), c.below) << c.folder << " + " << c.name;
   }
 }
 

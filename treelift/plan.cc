@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -17,30 +18,48 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string folder_of(const std::string& rel) {
+std::string_view folder_of(std::string_view rel) {
   size_t slash = rel.rfind('/');
-  return slash == std::string::npos ? std::string() : rel.substr(0, slash);
+  return slash == std::string_view::npos ? std::string_view() : rel.substr(0, slash);
 }
 
-// The include's path below SRC, or "" when it leaves SRC. Absolute names
-// count as below SRC only when they are inside its real path.
-std::string resolve_below(const Tree& tree, const std::string& includer, const std::string& name) {
-  fs::path joined;
-  if (!name.empty() && name[0] == '/') {
-    fs::path relative = fs::path(name).lexically_normal().lexically_relative(tree.source_real);
-    if (relative.empty()) return "";
-    joined = relative;
-  } else {
-    joined = fs::path(folder_of(includer)) / name;
+// `name` taken from `folder` (both below SRC), by their words alone: "."
+// and empty words dropped, ".." taking back the word before it. "" when it
+// climbs out of SRC or names SRC itself.
+std::string walk_words(std::string_view folder, std::string_view name) {
+  std::vector<std::string_view> words;
+  for (std::string_view path : {folder, name}) {
+    while (!path.empty()) {
+      size_t slash = path.find('/');
+      std::string_view word = path.substr(0, slash);
+      path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+      if (word.empty() || word == ".") continue;
+      if (word != "..") {
+        words.push_back(word);
+      } else if (words.empty()) {
+        return "";
+      } else {
+        words.pop_back();
+      }
+    }
   }
-  std::string normal = joined.lexically_normal().generic_string();
-  if (normal.empty() || normal == "." || normal == ".." || normal.starts_with("../") ||
-      normal.starts_with("/")) {
-    return "";
+  std::string below;
+  for (std::string_view word : words) {
+    if (!below.empty()) below += '/';
+    below += word;
   }
-  if (normal.ends_with("/")) normal.pop_back();
-  return normal;
+  return below;
 }
+
+}  // namespace
+
+std::string path_below(const Tree& tree, std::string_view folder, std::string_view name) {
+  if (name.empty() || name[0] != '/') return walk_words(folder, name);
+  fs::path relative = fs::path(name).lexically_normal().lexically_relative(tree.source_real);
+  return relative.empty() ? "" : walk_words("", relative.generic_string());
+}
+
+namespace {
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -53,22 +72,22 @@ struct Planner {
   bool scans_changed = false;
   size_t kept = 0;  // entries of `scans` marked kept
   std::int64_t now_ns;
-  std::unordered_map<std::string, size_t> index;
+  std::unordered_map<std::string_view, size_t> index;  // names are of `tree.files`, which stay put
   std::vector<size_t> to_scan;
   std::unordered_map<std::string, bool> found;  // paths looked for, and whether they are there
   std::unordered_map<std::string, std::string> resolved;  // folder '\0' name -> path below SRC
+  std::string key;  // of `resolved`, made anew in one buffer for each lookup
 };
 
 // Scenes of one folder mostly include the same few names: each pair of
 // folder and name is resolved once.
-const std::string& resolve_cached(Planner& p, const std::string& includer,
-                                  const std::string& name) {
-  std::string key = folder_of(includer);
-  key += '\0';
-  key += name;
-  auto known = p.resolved.find(key);
+const std::string& resolve_cached(Planner& p, std::string_view folder, std::string_view name) {
+  p.key.assign(folder);
+  p.key += '\0';
+  p.key += name;
+  auto known = p.resolved.find(p.key);
   if (known != p.resolved.end()) return known->second;
-  return p.resolved.emplace(std::move(key), resolve_below(p.tree, includer, name)).first->second;
+  return p.resolved.emplace(p.key, path_below(p.tree, folder, name)).first->second;
 }
 
 // Many scenes name the same few height-field files: each is looked for once.
@@ -92,29 +111,51 @@ void warn(Planner& p, const std::string& rel, long line, std::string text) {
 
 // A heightfield's file is looked for beside the scene, then from SRC's top,
 // where a renderer started in SRC would find it.
-void check_heightfield(Planner& p, const std::string& rel, const NamedOnLine& hf) {
-  if (hf.name[0] == '/') {
-    if (!exists_cached(p, hf.name))
-      warn(p, rel, hf.line, "heightfield file \"" + hf.name + "\" is missing");
+void check_heightfield(Planner& p, const std::string& rel, long line, std::string_view name) {
+  auto missing = [&] {
+    warn(p, rel, line, "heightfield file \"" + std::string(name) + "\" is missing");
+  };
+  if (name[0] == '/') {
+    if (!exists_cached(p, std::string(name))) missing();
     return;
   }
-  const std::string& beside = resolve_cached(p, rel, hf.name);
-  const std::string& from_top = resolve_cached(p, "", hf.name);
-  bool found = (!beside.empty() && exists_cached(p, source_path(p.tree, beside))) ||
-               (!from_top.empty() && exists_cached(p, source_path(p.tree, from_top)));
-  if (!found) warn(p, rel, hf.line, "heightfield file \"" + hf.name + "\" is missing");
+  // A file of the walk is there; anything else is looked for.
+  auto there = [&p](const std::string& below) {
+    return !below.empty() &&
+           (p.index.count(below) != 0 || exists_cached(p, source_path(p.tree, below)));
+  };
+  if (!there(resolve_cached(p, folder_of(rel), name)) && !there(resolve_cached(p, "", name))) {
+    missing();
+  }
+}
+
+void follow_include(Planner& p, size_t i, long line, std::string_view name) {
+  const std::string& rel = p.tree.files[i].rel;
+  const std::string& below = resolve_cached(p, folder_of(rel), name);
+  const char* problem = nullptr;
+  if (below.empty()) {
+    problem = "\" leaves SRC, not followed";
+    p.tree.files[i].includes_outside = true;
+  } else if (auto found = p.index.find(below); found != p.index.end()) {
+    p.tree.files[i].includes.push_back(found->second);
+    mark_scene(p, found->second);
+    return;
+  } else {
+    problem = "\" names a missing file";
+  }
+  warn(p, rel, line, "#include \"" + std::string(name) + problem);
+  p.tree.files[i].unresolved.emplace_back(name);
 }
 
 void scan_scene(Planner& p, size_t i) {
   TreeFile& file = p.tree.files[i];
   bool settled = stamp_settled(file.stamp, p.now_ns);
-  SceneRefs fresh;
-  const SceneRefs* found_refs = &fresh;
-  auto cached = p.scans.find(file.rel);
-  if (cached != p.scans.end() && cached->second.scanned && cached->second.stamp == file.stamp) {
-    file.content_hash = cached->second.content_hash;
-    found_refs = &cached->second.refs;  // map nodes stay put while others are added
-    cached->second.kept = settled;
+  std::string_view found;  // what the scan found, as the cache keeps it
+  CachedFile* cached = find_cached(p.scans, file.rel);
+  if (cached != nullptr && cached->scanned && cached->stamp == file.stamp) {
+    file.content_hash = cached->content_hash;
+    found = cached->found;
+    cached->kept = settled;
     p.kept += settled;
     p.scans_changed |= !settled;
   } else {
@@ -125,52 +166,33 @@ void scan_scene(Planner& p, size_t i) {
       return;
     }
     file.content_hash = hash_of(text);
-    fresh = scan_scene_text(text);
-    if (settled) {
-      ScannedFile& entry = p.scans[file.rel];
-      entry = {.stamp = file.stamp,
-               .content_hash = file.content_hash,
-               .refs = std::move(fresh),
-               .kept = true};
-      found_refs = &entry.refs;
-      p.kept += 1;
-      p.scans_changed = true;
-    } else if (cached != p.scans.end()) {
-      p.scans_changed = true;  // its old entry goes
+    SceneRefs refs = scan_scene_text(text);
+    // Put in the cache even when unsettled, which is then not saved: the
+    // entry holds the text that `found` views.
+    found = put_cached(p.scans, file.rel, file.stamp, file.content_hash, &refs, settled);
+    p.kept += settled;
+    p.scans_changed |= settled || cached != nullptr;
+  }
+  file.macros.clear();
+  FoundLine line;
+  while (take_found_line(found, line)) {
+    switch (line.kind) {
+      case 'I': follow_include(p, i, line.line, line.name); break;
+      case 'H': check_heightfield(p, p.tree.files[i].rel, line.line, line.name); break;
+      case 'M': p.tree.files[i].macros.emplace_back(line.name); break;
     }
   }
-  const SceneRefs& refs = *found_refs;
-  file.macros = refs.macros;
-  std::string rel = file.rel;  // `file` may move: marking scenes only touches flags
-  for (const NamedOnLine& include : refs.includes) {
-    const std::string& below = resolve_cached(p, rel, include.name);
-    if (below.empty()) {
-      warn(p, rel, include.line, "#include \"" + include.name + "\" leaves SRC, not followed");
-      p.tree.files[i].unresolved.push_back(include.name);
-      p.tree.files[i].includes_outside = true;
-      continue;
-    }
-    auto found = p.index.find(below);
-    if (found == p.index.end()) {
-      warn(p, rel, include.line, "#include \"" + include.name + "\" names a missing file");
-      p.tree.files[i].unresolved.push_back(include.name);
-      continue;
-    }
-    p.tree.files[i].includes.push_back(found->second);
-    mark_scene(p, found->second);
-  }
-  for (const NamedOnLine& hf : refs.heightfields) check_heightfield(p, rel, hf);
 }
 
 // A file that is not a scene is copied by a worker, which reads it whole
 // to hash it; the cache gives the hash of one whose stamp has not changed.
 void recall_copy_hash(Planner& p, TreeFile& file) {
-  auto cached = p.scans.find(file.rel);
-  if (cached == p.scans.end() || cached->second.stamp != file.stamp) return;
-  file.content_hash = cached->second.content_hash;
+  CachedFile* cached = find_cached(p.scans, file.rel);
+  if (cached == nullptr || cached->stamp != file.stamp) return;
+  file.content_hash = cached->content_hash;
   file.hash_from_cache = true;
   bool settled = stamp_settled(file.stamp, p.now_ns);
-  cached->second.kept = settled;
+  cached->kept = settled;
   p.kept += settled;
   p.scans_changed |= !settled;
 }
@@ -194,7 +216,8 @@ std::uint64_t scene_key(const Tree& tree, size_t scene) {
     const TreeFile& file = tree.files[i];
     hash_bytes(h, file.rel);
     hash_bytes(h, std::string_view("\0", 1));
-    hash_bytes(h, hex64(file.content_hash));
+    char digits[16];
+    hash_bytes(h, put_hex64(file.content_hash, digits));
     // A missing include that appears later changes the scene's meaning.
     for (const std::string& name : file.unresolved) {
       hash_bytes(h, "?" + name);
@@ -220,7 +243,7 @@ bool matches_scene_patterns(const std::string& rel, const std::vector<std::strin
 
 bool plan_tree(Tree& tree, const std::vector<std::string>& patterns, ScanCache& scans,
                std::int64_t now_ns) {
-  Planner p{tree, scans, false, 0, now_ns, {}, {}, {}, {}};
+  Planner p{tree, scans, false, 0, now_ns, {}, {}, {}, {}, {}};
   p.index.reserve(tree.files.size());
   for (size_t i = 0; i < tree.files.size(); ++i) p.index.emplace(tree.files[i].rel, i);
   for (size_t i = 0; i < tree.files.size(); ++i) {
@@ -241,7 +264,7 @@ bool plan_tree(Tree& tree, const std::vector<std::string>& patterns, ScanCache& 
       tree.files[i].key = scene_key(tree, i);
     }
   }
-  return p.scans_changed || p.kept != scans.size();
+  return p.scans_changed || p.kept != scans.loaded;
 }
 
 bool reaches_outside(const Tree& tree, std::size_t scene) {

@@ -6,10 +6,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scan_cache.h"
 #include "tree.h"
+
+// The path below SRC that `name` leads to from the folder `folder` (below
+// SRC), taken by its words alone as the renderer takes it; "" when it
+// leaves SRC. An absolute name is below SRC only inside SRC's real path.
+std::string path_below(const Tree& tree, std::string_view folder, std::string_view name);
 
 // Whether the file below SRC is a scene by name: a pattern without '/'
 // matches the file's name, one with '/' its whole path below SRC.

@@ -1,6 +1,8 @@
 #include "record.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -28,7 +30,7 @@ bool parse_fate(std::string_view word, Fate& fate) {
 }
 
 // "KEY FATE SIZE REL"
-bool parse_line(std::string_view line, std::string& rel, RecordEntry& entry) {
+bool parse_line(std::string_view line, std::string_view& rel, RecordEntry& entry) {
   size_t first = line.find(' ');
   if (first == std::string_view::npos || !parse_hex64(line.substr(0, first), entry.key)) {
     return false;
@@ -40,9 +42,10 @@ bool parse_line(std::string_view line, std::string& rel, RecordEntry& entry) {
   }
   size_t third = line.find(' ', second + 1);
   if (third == std::string_view::npos) return false;
-  std::string size(line.substr(second + 1, third - second - 1));
-  if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos) return false;
-  entry.output_size = std::stoull(size);
+  const char* digits = line.data() + second + 1;
+  const char* end = line.data() + third;
+  auto [stop, error] = std::from_chars(digits, end, entry.output_size);
+  if (digits == end || error != std::errc() || stop != end) return false;
   rel = line.substr(third + 1);
   return !rel.empty();
 }
@@ -60,14 +63,15 @@ Record load_record(const std::string& destination) {
   if (!read_whole_file(record_path(destination), text) || !text.starts_with(kHeader)) {
     return record;
   }
+  record.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
   size_t start = kHeader.size();
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) break;  // a line cut short by an interruption
-    std::string rel;
+    std::string_view rel;
     RecordEntry entry;
     if (parse_line(std::string_view(text).substr(start, end - start), rel, entry)) {
-      record[rel] = entry;
+      record.insert_or_assign(std::string(rel), entry);
     }
     start = end + 1;
   }

@@ -1,5 +1,6 @@
 #include "scan_cache.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -32,41 +33,104 @@ bool stamp_settled(const FileStamp& stamp, std::int64_t now_ns) {
 
 ScanCache load_scan_cache(const std::string& destination) {
   ScanCache cache;
-  std::string text;
-  if (!read_whole_file(destination + "/" + kScanCacheName, text) || !text.starts_with(kHeader)) {
+  std::string read;
+  if (!read_whole_file(destination + "/" + kScanCacheName, read) || !read.starts_with(kHeader)) {
     return cache;
   }
-  ScannedFile* current = nullptr;
-  size_t start = kHeader.size();
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) break;
-    std::string_view line(text.data() + start, end - start);
-    start = end + 1;
-    if (line.size() < 3 || line[1] != ' ') continue;
-    char kind = line[0];
-    line.remove_prefix(2);
-    if (kind == 'F' || kind == 'C') {
-      ScannedFile file;
-      file.scanned = kind == 'F';
+  std::string_view rest = cache.texts.emplace_back(std::move(read));
+  rest.remove_prefix(kHeader.size());
+  std::vector<CachedFile>& files = cache.files;
+  bool current = false;  // whether the last entry read takes found lines
+  std::vector<bool> spoilt;
+  while (true) {
+    size_t end = rest.find('\n');
+    if (end == std::string_view::npos) break;  // the end, or a line cut short
+    std::string_view line = rest.substr(0, end + 1);
+    rest.remove_prefix(end + 1);
+    if (line.starts_with("F ") || line.starts_with("C ")) {
+      CachedFile file;
+      file.scanned = line[0] == 'F';
+      std::string_view fields = line.substr(2, line.size() - 3);
       FileStamp& s = file.stamp;
-      current = nullptr;
-      if (!take(line, s.size) || !take(line, s.modified_ns) || !take(line, s.changed_ns) ||
-          !take(line, s.inode) || !take(line, s.device) || line.size() < 18 ||
-          !parse_hex64(line.substr(0, 16), file.content_hash) || line[16] != ' ') {
-        continue;
-      }
-      current = &(cache[std::string(line.substr(17))] = std::move(file));
-    } else if (current != nullptr && current->scanned && (kind == 'I' || kind == 'H')) {
-      NamedOnLine named;
-      if (!take(line, named.line) || line.empty()) continue;
-      named.name = line;
-      (kind == 'I' ? current->refs.includes : current->refs.heightfields).push_back(named);
-    } else if (current != nullptr && current->scanned && kind == 'M') {
-      current->refs.macros.emplace_back(line);
+      current = take(fields, s.size) && take(fields, s.modified_ns) && take(fields, s.changed_ns) &&
+                take(fields, s.inode) && take(fields, s.device) && fields.size() >= 18 &&
+                parse_hex64(fields.substr(0, 16), file.content_hash) && fields[16] == ' ';
+      if (!current) continue;
+      file.name = fields.substr(17);
+      file.found = std::string_view(rest.data(), 0);
+      files.push_back(file);
+      spoilt.push_back(false);
+      continue;
     }
+    if (!current) continue;
+    // A found line extends its entry's view; one that does not read right,
+    // or one after a file only hashed, spoils the entry.
+    std::string_view probe = line;
+    FoundLine found;
+    if (!files.back().scanned || !take_found_line(probe, found)) spoilt.back() = true;
+    files.back().found =
+        std::string_view(files.back().found.data(), rest.data() - files.back().found.data());
   }
+  size_t k = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!spoilt[i]) files[k++] = files[i];
+  }
+  files.resize(k);
+  auto by_name = [](const CachedFile& a, const CachedFile& b) { return a.name < b.name; };
+  if (!std::is_sorted(files.begin(), files.end(), by_name)) {
+    std::sort(files.begin(), files.end(), by_name);
+  }
+  cache.loaded = files.size();
   return cache;
+}
+
+CachedFile* find_cached(ScanCache& cache, std::string_view name) {
+  auto end = cache.files.begin() + static_cast<std::ptrdiff_t>(cache.loaded);
+  auto at =
+      std::lower_bound(cache.files.begin(), end, name,
+                       [](const CachedFile& file, std::string_view n) { return file.name < n; });
+  return at != end && at->name == name ? &*at : nullptr;
+}
+
+std::string_view put_cached(ScanCache& cache, const std::string& name, const FileStamp& stamp,
+                            std::uint64_t content_hash, const SceneRefs* refs, bool kept) {
+  std::string& text = cache.texts.emplace_back(name);
+  if (refs != nullptr) {
+    for (const NamedOnLine& i : refs->includes) {
+      text += "I " + std::to_string(i.line) + " " + i.name + "\n";
+    }
+    for (const NamedOnLine& h : refs->heightfields) {
+      text += "H " + std::to_string(h.line) + " " + h.name + "\n";
+    }
+    for (const std::string& m : refs->macros) text += "M " + m + "\n";
+  }
+  std::string_view whole = text;
+  CachedFile entry{whole.substr(0, name.size()), stamp, content_hash, refs != nullptr,
+                   whole.substr(name.size()),    kept};
+  if (CachedFile* old = find_cached(cache, name)) {
+    *old = entry;
+  } else {
+    cache.files.push_back(entry);
+  }
+  return entry.found;
+}
+
+bool take_found_line(std::string_view& found, FoundLine& line) {
+  size_t end = found.find('\n');
+  if (end == std::string_view::npos) return false;
+  std::string_view text = found.substr(0, end);
+  found.remove_prefix(end + 1);
+  if (text.size() < 3 || text[1] != ' ') return false;
+  line.kind = text[0];
+  text.remove_prefix(2);
+  line.line = 0;
+  if (line.kind == 'I' || line.kind == 'H') {
+    if (!take(text, line.line)) return false;
+  } else if (line.kind != 'M') {
+    return false;
+  }
+  line.name = text;
+  return !text.empty();
 }
 
 bool keep_copy_hashes(const Tree& tree, ScanCache& cache, std::int64_t now_ns) {
@@ -77,32 +141,29 @@ bool keep_copy_hashes(const Tree& tree, ScanCache& cache, std::int64_t now_ns) {
     if (!hashed || file.hash_from_cache || !stamp_settled(file.stamp, now_ns)) continue;
     // The stamp was taken before the worker read the file: had the file
     // changed after it, the next run's stamp differs and the file is read.
-    cache[file.rel] = {.stamp = file.stamp,
-                       .content_hash = file.content_hash,
-                       .refs = {},
-                       .scanned = false,
-                       .kept = true};
+    put_cached(cache, file.rel, file.stamp, file.content_hash, nullptr, true);
     added = true;
   }
   return added;
 }
 
 bool save_scan_cache(const std::string& destination, const ScanCache& cache) {
+  std::vector<const CachedFile*> kept;
+  for (const CachedFile& file : cache.files) {
+    if (file.kept && file.name.find('\n') == std::string_view::npos) kept.push_back(&file);
+  }
+  std::sort(kept.begin(), kept.end(),
+            [](const CachedFile* a, const CachedFile* b) { return a->name < b->name; });
   std::string text = kHeader;
-  for (const auto& [rel, file] : cache) {
-    if (!file.kept || rel.find('\n') != std::string::npos) continue;
-    const FileStamp& s = file.stamp;
-    text += file.scanned ? "F " : "C ";
+  for (const CachedFile* file : kept) {
+    const FileStamp& s = file->stamp;
+    text += file->scanned ? "F " : "C ";
     text += std::to_string(s.size) + " " + std::to_string(s.modified_ns) + " " +
             std::to_string(s.changed_ns) + " " + std::to_string(s.inode) + " " +
-            std::to_string(s.device) + " " + hex64(file.content_hash) + " " + rel + "\n";
-    for (const NamedOnLine& i : file.refs.includes) {
-      text += "I " + std::to_string(i.line) + " " + i.name + "\n";
-    }
-    for (const NamedOnLine& h : file.refs.heightfields) {
-      text += "H " + std::to_string(h.line) + " " + h.name + "\n";
-    }
-    for (const std::string& m : file.refs.macros) text += "M " + m + "\n";
+            std::to_string(s.device) + " " + hex64(file->content_hash) + " ";
+    text += file->name;
+    text += '\n';
+    text += file->found;
   }
   return write_whole_file(destination + "/" + kScanCacheName, text) == 0;
 }

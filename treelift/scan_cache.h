@@ -6,11 +6,21 @@
 // back), so an equal stamp means equal content; a stamp younger than
 // kSettleSeconds before the scan is not kept, since a write in the same
 // clock tick could leave it equal.
+//
+// The cache is its file's text, read once: each entry's name and the
+// lines of what its scan found are views into it, so that a rerun of a
+// large tree makes no string for them. A scan's findings are kept as the
+// file writes them:
+//   I LINE NAME   an #include of NAME on line LINE
+//   H LINE NAME   a heightfield statement naming the file NAME
+//   M NAME        a #define of NAME
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "scene_scan.h"
 #include "tree.h"
@@ -18,18 +28,39 @@
 inline constexpr const char* kScanCacheName = ".treelift-scan";
 inline constexpr std::int64_t kSettleSeconds = 2;
 
-struct ScannedFile {
+struct CachedFile {
+  std::string_view name;  // below SRC
   FileStamp stamp;
   std::uint64_t content_hash = 0;
-  SceneRefs refs;
-  bool scanned = true;  // refs hold what a scan found; false for a file only hashed
-  bool kept = false;    // by this run: only kept entries are saved
+  bool scanned = false;    // `found` holds what a scan found; false for a file only hashed
+  std::string_view found;  // its I, H and M lines
+  bool kept = false;       // by this run: only kept entries are saved
 };
 
-using ScanCache = std::unordered_map<std::string, ScannedFile>;
+struct ScanCache {
+  std::vector<CachedFile> files;  // those read from DST first, sorted by name
+  std::size_t loaded = 0;         // how many were read from DST
+  std::deque<std::string> texts;  // what the views point into: the file, then each entry made
+};
 
 // The cache in DST; empty when there is none or another version wrote it.
 ScanCache load_scan_cache(const std::string& destination);
+
+// The entry read from DST for the file below SRC, or null.
+CachedFile* find_cached(ScanCache& cache, std::string_view name);
+
+// Puts an entry for the file, kept, replacing any read from DST; with
+// `refs` it is a scanned scene's. Its `found`, which stays valid.
+std::string_view put_cached(ScanCache& cache, const std::string& name, const FileStamp& stamp,
+                            std::uint64_t content_hash, const SceneRefs* refs, bool kept);
+
+// One of the lines of `found`, taken from its front: false at its end.
+struct FoundLine {
+  char kind = 0;  // 'I', 'H' or 'M'
+  long line = 0;  // of I and H
+  std::string_view name;
+};
+bool take_found_line(std::string_view& found, FoundLine& line);
 
 // Writes the cache's kept entries under a temporary name and renames it;
 // false on failure.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
@@ -75,33 +76,27 @@ std::string check_folders(Tree& tree, const std::vector<std::string>& reports) {
 // with its size. Run while SRC is walked, from the record alone; each
 // folder of DST is opened once and its files looked up by name in it.
 void check_outputs(const std::string& destination, Record& record) {
-  std::vector<std::pair<const std::string*, RecordEntry*>> entries;
-  entries.reserve(record.size());
-  for (auto& [rel, entry] : record) entries.push_back({&rel, &entry});
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return *a.first < *b.first; });
-  std::string open_folder;
-  int folder = -1;
-  for (auto [rel, entry] : entries) {
-    size_t slash = rel->rfind('/');
+  std::unordered_map<std::string_view, std::vector<std::pair<const char*, RecordEntry*>>> folders;
+  for (auto& [rel, entry] : record) {
+    size_t slash = rel.rfind('/');
     bool at_top = slash == std::string::npos;
-    std::string_view name_folder(rel->data(), at_top ? 0 : slash);
-    const char* name = rel->c_str() + (at_top ? 0 : slash + 1);
-    if (folder < 0 || name_folder != open_folder) {
-      if (folder >= 0) ::close(folder);
-      open_folder = name_folder;
-      std::string path = destination;
-      if (!open_folder.empty()) path += "/" + open_folder;
-      folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-      if (folder < 0) folder = -2;  // this folder's files are looked up by path
-    }
-    struct stat st;
-    int looked = folder >= 0 ? ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW)
-                             : ::lstat((destination + "/" + *rel).c_str(), &st);
-    entry->output_in_place = looked == 0 && S_ISREG(st.st_mode) &&
-                             static_cast<std::uint64_t>(st.st_size) == entry->output_size;
+    folders[std::string_view(rel.data(), at_top ? 0 : slash)].push_back(
+        {rel.c_str() + (at_top ? 0 : slash + 1), &entry});
   }
-  if (folder >= 0) ::close(folder);
+  for (const auto& [name_folder, names] : folders) {
+    std::string path = destination;
+    if (!name_folder.empty()) (path += '/') += name_folder;
+    int folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (auto [name, entry] : names) {
+      struct stat st;
+      // A folder that cannot be opened has its files looked up by path.
+      int looked = folder >= 0 ? ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW)
+                               : ::lstat((path + "/" + name).c_str(), &st);
+      entry->output_in_place = looked == 0 && S_ISREG(st.st_mode) &&
+                               static_cast<std::uint64_t>(st.st_size) == entry->output_size;
+    }
+    if (folder >= 0) ::close(folder);
+  }
 }
 
 struct Task {
@@ -283,7 +278,7 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
     try {
       scans = load_scan_cache(tree.destination);
     } catch (const std::bad_alloc&) {  // then every file is read again
-      scans.clear();
+      scans = ScanCache{};
     }
     try {
       run.record = load_record(tree.destination);

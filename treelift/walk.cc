@@ -112,8 +112,16 @@ void walk_folder(Walk& w, const std::string& rel) {
   if (errno != 0)
     warn(w, rel.empty() ? "." : rel, std::string("unreadable: ") + std::strerror(errno));
   ::closedir(folder);
+  // A folder sorts as its name and a '/', as the paths below it do: taken
+  // in this order, the walk meets the files already sorted by path.
+  for (Entry& entry : entries) {
+    if (entry.error == 0 && S_ISDIR(entry.target.st_mode)) entry.name += '/';
+  }
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  for (Entry& entry : entries) {
+    if (entry.name.ends_with('/')) entry.name.pop_back();
+  }
   for (const Entry& entry : entries) {
     visit(w, rel.empty() ? entry.name : rel + "/" + entry.name, entry);
   }
@@ -130,6 +138,8 @@ void walk_tree(Tree& tree) {
   }
   if (::stat(tree.source.c_str(), &st) == 0) w.open.push_back({st.st_dev, st.st_ino});
   walk_folder(w, "");
-  std::sort(tree.files.begin(), tree.files.end(),
-            [](const TreeFile& a, const TreeFile& b) { return a.rel < b.rel; });
+  auto by_path = [](const TreeFile& a, const TreeFile& b) { return a.rel < b.rel; };
+  if (!std::is_sorted(tree.files.begin(), tree.files.end(), by_path)) {
+    std::sort(tree.files.begin(), tree.files.end(), by_path);
+  }
 }
