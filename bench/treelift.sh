@@ -29,13 +29,17 @@ trap 'cp "$saved" "$touched"; rm -f "$saved"' EXIT
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# Each timed step starts once what the step before wrote is on disk, so
+# that no step is charged with another's writeback.
 now() { date +%s.%N; }
 seconds() { echo "$1 $2" | awk '{ printf "%.3f", $2 - $1 }'; }
 
+sync
 start=$(now)
 "$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/first.txt" || true
 tree_time=$(seconds "$start" "$(now)")
 
+sync
 start=$(now)
 (cd "$library" && find . -type d -exec mkdir -p "$scratch/loop/{}" \; &&
   find . -name '*.old' -print0 |
@@ -45,6 +49,7 @@ loop_time=$(seconds "$start" "$(now)")
 echo "first run of $count scenes: treelift -j $jobs ${tree_time}s, find | xargs -P $jobs scenelift ${loop_time}s;" \
   "loop / treelift = $(echo "$loop_time $tree_time" | awk '{ printf "%.1f", $1 / $2 }') (goal: 5 or more)"
 
+sync
 start=$(now)
 "$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/second.txt" || true
 rerun_time=$(seconds "$start" "$(now)")
@@ -53,6 +58,7 @@ echo "rerun, nothing changed: ${rerun_time}s, $(echo "$rerun_time $tree_time" | 
 
 echo "/* touched */" >> "$touched"
 includers=$(grep -rl --include='*.old' 'objects_3.inc' "$library" | wc -l)
+sync
 start=$(now)
 "$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/third.txt" || true
 touched_time=$(seconds "$start" "$(now)")

@@ -84,6 +84,7 @@ FileOutcome copy_file(const Tree& tree, std::size_t index, bool link, const std:
   if (link && link_into_place(from, final_path)) {
     outcome.fate = Fate::linked;
     outcome.output_size = file.size;
+    outcome.output_inode = file.stamp.inode;  // a link is the source's file
     return outcome;
   }
   TemporaryOutput temporary;
@@ -98,5 +99,6 @@ FileOutcome copy_file(const Tree& tree, std::size_t index, bool link, const std:
     return outcome;
   }
   outcome.fate = Fate::copied;
+  outcome.output_inode = temporary.inode;
   return outcome;
 }

@@ -62,6 +62,7 @@ struct Attempt {
   int status = 0;
   std::string message;
   std::uint64_t size = 0;
+  std::uint64_t inode = 0;
 };
 
 // One run of scenelift into a temporary file beside the output; renamed into
@@ -71,18 +72,18 @@ Attempt run_into(const TreeFile& file, const std::string& final_path,
   Attempt a;
   TemporaryOutput temporary;
   std::string problem = create_temporary(temporary, final_path, file.mode);
-  if (!problem.empty()) return {1, problem, 0};
+  if (!problem.empty()) return {1, problem, 0, 0};
   std::FILE* out = ::fdopen(temporary.fd, "w");
   if (out == nullptr) {
     discard_temporary(temporary);
-    return {1, "cannot write " + final_path + ": " + reason_of(errno), 0};
+    return {1, "cannot write " + final_path + ": " + reason_of(errno), 0, 0};
   }
   temporary.fd = -1;  // the stream owns it now
   MessageStream err;
   if (err.stream == nullptr) {
     std::fclose(out);
     discard_temporary(temporary);
-    return {1, "out of memory", 0};
+    return {1, "out of memory", 0, 0};
   }
   a.status = run_scenelift(args, in, out, err.stream);
   a.message = err.text();
@@ -97,8 +98,9 @@ Attempt run_into(const TreeFile& file, const std::string& final_path,
     return a;
   }
   a.size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+  a.inode = temporary.inode;
   problem = commit_temporary(temporary);
-  if (!problem.empty()) return {1, problem, 0};
+  if (!problem.empty()) return {1, problem, 0, 0};
   return a;
 }
 
@@ -131,6 +133,7 @@ FileOutcome lift_scene(const Tree& tree, std::size_t index, const LiftSettings& 
   if (a.status == 0) {
     outcome.fate = Fate::lifted;
     outcome.output_size = a.size;
+    outcome.output_inode = a.inode;
     return outcome;
   }
   outcome.message = summary_message(a.message, given, file.rel);
@@ -165,6 +168,7 @@ FileOutcome lift_scene(const Tree& tree, std::size_t index, const LiftSettings& 
   }
   outcome.fate = Fate::flattened;
   outcome.output_size = a.size;
+  outcome.output_inode = a.inode;
   outcome.message.clear();
   return outcome;
 }

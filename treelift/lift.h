@@ -13,6 +13,7 @@ struct FileOutcome {
   Fate fate = Fate::failed;
   std::string message;  // failed: "FILE, line N: message" or "FILE: reason"
   std::uint64_t output_size = 0;
+  std::uint64_t output_inode = 0;
   std::uint64_t content_hash = 0;  // copies: the source's
 };
 

@@ -73,6 +73,8 @@ std::string create_temporary(TemporaryOutput& out, const std::string& final_path
   if (out.fd < 0) return "cannot create " + out.path + ": " + reason_of(errno);
   // The source's permissions, always readable and writable by the owner.
   ::fchmod(out.fd, (mode & 0777) | 0600);
+  struct stat st;
+  if (::fstat(out.fd, &st) == 0) out.inode = static_cast<std::uint64_t>(st.st_ino);
   return "";
 }
 

@@ -6,6 +6,7 @@
 // is the only place written.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@ struct TemporaryOutput {
   std::string path;        // the temporary name
   std::string final_path;  // where it goes when complete
   int fd = -1;
+  std::uint64_t inode = 0;  // the file's, which the rename keeps
 };
 
 // Creates the temporary file beside `final_path` with permission bits

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kHeader = "treelift record 1 " SCENE_CONVERTERS_VERSION "\n";
+const std::string kHeader = "treelift record 2 " SCENE_CONVERTERS_VERSION "\n";
 
 std::string record_path(const std::string& destination) { return destination + "/" + kRecordName; }
 
@@ -29,7 +29,18 @@ bool parse_fate(std::string_view word, Fate& fate) {
   return false;
 }
 
-// "KEY FATE SIZE REL"
+// Takes a decimal number and the blank after it from the front of `line`.
+bool take_number(std::string_view& line, std::uint64_t& value) {
+  auto [stop, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+  if (stop == line.data() || error != std::errc() || stop == line.data() + line.size() ||
+      *stop != ' ') {
+    return false;
+  }
+  line.remove_prefix(static_cast<size_t>(stop - line.data()) + 1);
+  return true;
+}
+
+// "KEY FATE SIZE INODE REL"
 bool parse_line(std::string_view line, std::string_view& rel, RecordEntry& entry) {
   size_t first = line.find(' ');
   if (first == std::string_view::npos || !parse_hex64(line.substr(0, first), entry.key)) {
@@ -40,19 +51,14 @@ bool parse_line(std::string_view line, std::string_view& rel, RecordEntry& entry
       !parse_fate(line.substr(first + 1, second - first - 1), entry.fate)) {
     return false;
   }
-  size_t third = line.find(' ', second + 1);
-  if (third == std::string_view::npos) return false;
-  const char* digits = line.data() + second + 1;
-  const char* end = line.data() + third;
-  auto [stop, error] = std::from_chars(digits, end, entry.output_size);
-  if (digits == end || error != std::errc() || stop != end) return false;
-  rel = line.substr(third + 1);
-  return !rel.empty();
+  rel = line.substr(second + 1);
+  return take_number(rel, entry.output_size) && take_number(rel, entry.output_inode) &&
+         !rel.empty();
 }
 
 std::string entry_line(const std::string& rel, const RecordEntry& entry) {
   return hex64(entry.key) + " " + fate_name(entry.fate) + " " + std::to_string(entry.output_size) +
-         " " + rel + "\n";
+         " " + std::to_string(entry.output_inode) + " " + rel + "\n";
 }
 
 }  // namespace

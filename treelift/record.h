@@ -1,9 +1,13 @@
 // The record in DST of what each output was made from: the content hash of
-// its source (and of everything a scene includes), how it was made and the
-// size it was written with. A rerun trusts an output whose key matches and
-// whose file is still there with that size. The record is a journal: a
-// line is added as each file is done, so an interrupted run leaves what it
-// finished recorded, and a complete run writes it back compacted.
+// its source (and of everything a scene includes), how it was made, and the
+// size and inode it was written with. A rerun trusts an output whose key
+// matches and whose name in DST still holds that very file: an output
+// removed, or replaced by another file, is made again (one edited in place
+// is the user's, and stays until its source changes). The folders of DST
+// are listed for this, which is far quicker than a look at every file.
+// The record is a journal: a line is added as each file is done, so an
+// interrupted run leaves what it finished recorded, and a complete run
+// writes it back compacted.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,7 @@ struct RecordEntry {
   std::uint64_t key = 0;
   Fate fate = Fate::pending;
   std::uint64_t output_size = 0;
+  std::uint64_t output_inode = 0;
   bool output_in_place = false;  // found in DST as recorded, by the run that loaded it
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <new>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -72,30 +74,47 @@ std::string check_folders(Tree& tree, const std::vector<std::string>& reports) {
   return "";
 }
 
-// Marks each recorded output that is in DST as the record left it: there,
-// with its size. Run while SRC is walked, from the record alone; each
-// folder of DST is opened once and its files looked up by name in it.
+// Whether a name of DST holds the very file the record says was written
+// there: a regular file of that inode.
+bool holds_output(const RecordEntry& entry, unsigned char type, ino_t inode) {
+  return type == DT_REG && static_cast<std::uint64_t>(inode) == entry.output_inode;
+}
+
+// Marks each recorded output that is in DST as the record left it. Run
+// while SRC is walked, from the record alone; each folder of DST is listed
+// once, which tells every name's inode without a look at each file.
 void check_outputs(const std::string& destination, Record& record) {
-  std::unordered_map<std::string_view, std::vector<std::pair<const char*, RecordEntry*>>> folders;
+  using Names = std::unordered_map<std::string_view, RecordEntry*>;
+  std::unordered_map<std::string_view, Names> folders;
   for (auto& [rel, entry] : record) {
     size_t slash = rel.rfind('/');
-    bool at_top = slash == std::string::npos;
-    folders[std::string_view(rel.data(), at_top ? 0 : slash)].push_back(
-        {rel.c_str() + (at_top ? 0 : slash + 1), &entry});
+    std::string_view whole = rel;
+    if (slash == std::string::npos) {
+      folders[std::string_view()][whole] = &entry;
+    } else {
+      folders[whole.substr(0, slash)][whole.substr(slash + 1)] = &entry;
+    }
   }
-  for (const auto& [name_folder, names] : folders) {
+  for (auto& [name_folder, names] : folders) {
     std::string path = destination;
     if (!name_folder.empty()) (path += '/') += name_folder;
-    int folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (auto [name, entry] : names) {
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) continue;  // gone with its outputs, or unreadable: all redone
+    int fd = ::dirfd(folder);
+    while (dirent* found = ::readdir(folder)) {
+      auto named = names.find(found->d_name);
+      if (named == names.end()) continue;
+      RecordEntry& entry = *named->second;
+      unsigned char type = found->d_type;
+      ino_t inode = found->d_ino;
       struct stat st;
-      // A folder that cannot be opened has its files looked up by path.
-      int looked = folder >= 0 ? ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW)
-                               : ::lstat((path + "/" + name).c_str(), &st);
-      entry->output_in_place = looked == 0 && S_ISREG(st.st_mode) &&
-                               static_cast<std::uint64_t>(st.st_size) == entry->output_size;
+      if (type == DT_UNKNOWN && ::fstatat(fd, found->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        type = S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;  // a file system that does not say
+        inode = st.st_ino;
+      }
+      entry.output_in_place = holds_output(entry, type, inode);
     }
-    if (folder >= 0) ::close(folder);
+    ::closedir(folder);
   }
 }
 
@@ -177,7 +196,7 @@ void do_task(Run& run, const Task& task, const TreeHooks& hooks) {
   if (outcome.fate == Fate::failed) {
     ++run.failed;
   } else if (outcome.fate != Fate::unchanged) {
-    RecordEntry entry{file.key, outcome.fate, outcome.output_size};
+    RecordEntry entry{file.key, outcome.fate, outcome.output_size, outcome.output_inode};
     append_entry(run.journal, file.rel, entry);
     std::lock_guard<std::mutex> hold(run.new_entries_lock);
     run.new_entries[file.rel] = entry;
@@ -270,21 +289,31 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   }
   tree.destination_real = destination_real.string();
   // What DST remembers is read, and the outputs it records looked at, while
-  // SRC is walked: a rerun with little to do spends most of its time on
-  // these.
+  // SRC is walked; the thread that reads them then helps with the walk. A
+  // rerun with little to do spends most of its time on these.
   ScanCache scans;
-  auto load_what_dst_remembers = [&] {
-    if (run.options.force) return;
-    try {
-      scans = load_scan_cache(tree.destination);
-    } catch (const std::bad_alloc&) {  // then every file is read again
-      scans = ScanCache{};
+  TreeWalk walk;
+  start_walk(walk, tree);
+  std::exception_ptr walk_failure;
+  auto load_and_walk = [&] {
+    if (!run.options.force) {
+      try {
+        scans = load_scan_cache(tree.destination);
+      } catch (const std::bad_alloc&) {  // then every file is read again
+        scans = ScanCache{};
+      }
+      try {
+        run.record = load_record(tree.destination);
+        check_outputs(tree.destination, run.record);
+      } catch (const std::bad_alloc&) {  // then everything is redone
+        run.record.clear();
+      }
     }
     try {
-      run.record = load_record(tree.destination);
-      check_outputs(tree.destination, run.record);
-    } catch (const std::bad_alloc&) {  // then everything is redone
-      run.record.clear();
+      while (walk_part(walk)) {
+      }
+    } catch (...) {  // out of memory, mostly: raised again on the main thread
+      walk_failure = std::current_exception();
     }
   };
   std::thread loader;
@@ -295,15 +324,18 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
     }
   } join_at_exit{loader};
   try {
-    loader = std::thread(load_what_dst_remembers);
+    loader = std::thread(load_and_walk);
   } catch (const std::system_error&) {
-    load_what_dst_remembers();  // no second thread to be had
+    load_and_walk();  // no second thread to be had
   }
-  walk_tree(tree);
+  while (walk_part(walk)) {
+  }
+  if (loader.joinable()) loader.join();
+  if (walk_failure) std::rethrow_exception(walk_failure);
+  finish_walk(walk, tree);
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::int64_t now_ns = (now.tv_sec + hooks.clock_ahead_seconds) * 1000000000LL + now.tv_nsec;
-  if (loader.joinable()) loader.join();
   bool scans_changed = plan_tree(tree, run.options.scenes, scans, now_ns);
   refuse_case_collisions(tree);
   unsigned jobs = run.options.jobs != 0 ? run.options.jobs : available_processors();

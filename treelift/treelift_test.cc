@@ -70,6 +70,27 @@ unsigned long inode_of(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
+// DST's files, with the inodes that the record names left out: they differ
+// from one writing of the same bytes to the next.
+FileMap without_inodes(const std::string& dst) {
+  FileMap files = read_tree(dst);
+  std::string& record = files[".treelift-record"];
+  std::string kept;
+  size_t start = 0;
+  while (start < record.size()) {
+    size_t end = record.find('\n', start);
+    std::string line = record.substr(start, end - start);
+    start = end == std::string::npos ? record.size() : end + 1;
+    size_t third = line.find(' ', line.find(' ', line.find(' ') + 1) + 1);  // "KEY FATE SIZE "
+    if (!line.starts_with("treelift record ") && third != std::string::npos) {
+      line.erase(third, line.find(' ', third + 1) - third);
+    }
+    kept += line + "\n";
+  }
+  record = kept;
+  return files;
+}
+
 // Whether any of treelift's temporary names is left below `root`.
 bool leaves_temporaries(const std::string& root) {
   for (const auto& [rel, bytes] : read_tree(root)) {
@@ -143,19 +164,19 @@ TEST(Tree, AMacroSceneIsNamedAndLiftedFromThePreprocessorOnlyWhenAsked) {
 TEST(Tree, ARerunWithNothingChangedRewritesNothing) {
   Trees t(kLibrary);
   ASSERT_EQ(run_tree({t.src, t.dst}).status, 0);
-  FileMap first = read_tree(t.dst);
+  FileMap first = without_inodes(t.dst);
   unsigned long inode = inode_of(t.dst + "/rooms/one.old");
   unsigned long copy_inode = inode_of(t.dst + "/notes.txt");
   RunResult r = run_tree({t.src, t.dst});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has(r.out, "lifted     0\n  unchanged  7\n  copied     0\n")) << r.out;
-  EXPECT_EQ(read_tree(t.dst), first);
+  EXPECT_EQ(without_inodes(t.dst), first);
   EXPECT_EQ(inode_of(t.dst + "/rooms/one.old"), inode);  // not written again
   EXPECT_EQ(inode_of(t.dst + "/notes.txt"), copy_inode);
   // --force redoes everything, to the same bytes.
   r = run_tree({"--force", t.src, t.dst});
   EXPECT_TRUE(has(r.out, "lifted     5\n  unchanged  0\n  copied     2\n")) << r.out;
-  EXPECT_EQ(read_tree(t.dst), first);
+  EXPECT_EQ(without_inodes(t.dst), first);
 }
 
 TEST(Tree, AChangedIncludeRedoesExactlyTheScenesThatReachIt) {
@@ -174,11 +195,24 @@ TEST(Tree, AChangedIncludeRedoesExactlyTheScenesThatReachIt) {
   json = json_report(t);
   EXPECT_EQ(fate_in(json, "rooms/one.old"), "lifted");
   EXPECT_EQ(fate_in(json, "rooms/two.old"), "unchanged");
-  // An output removed from DST is made again.
+  // An output removed from DST is made again, and so is one replaced by
+  // another file, even of the same size, or by a link to it.
+  FileMap before = read_tree(t.dst);
+  std::string two = before["rooms/two.old"];
   std::filesystem::remove(t.dst + "/rooms/two.old");
+  write_tree(t.dst, {{"rooms/other.tmp", std::string(before["rooms/three.old"].size(), 'x')}});
+  std::filesystem::rename(t.dst + "/rooms/other.tmp", t.dst + "/rooms/three.old");
+  std::filesystem::rename(t.dst + "/shared/ball.inc", t.dst + "/shared/ball.kept");
+  std::filesystem::create_symlink("ball.kept", t.dst + "/shared/ball.inc");
   json = json_report(t);
   EXPECT_EQ(fate_in(json, "rooms/two.old"), "lifted");
-  EXPECT_EQ(read_tree(t.dst)["rooms/two.old"], scenelift_of(t.src + "/rooms/two.old").out);
+  EXPECT_EQ(fate_in(json, "rooms/three.old"), "lifted");
+  EXPECT_EQ(fate_in(json, "shared/ball.inc"), "lifted");
+  EXPECT_EQ(fate_in(json, "rooms/one.old"), "unchanged");
+  FileMap out = read_tree(t.dst);
+  EXPECT_EQ(out["rooms/two.old"], two);
+  EXPECT_EQ(out["rooms/three.old"], scenelift_of(t.src + "/rooms/three.old").out);
+  EXPECT_FALSE(std::filesystem::is_symlink(t.dst + "/shared/ball.inc"));
 }
 
 TEST(Tree, AnInterruptedRunAndItsRerunLeaveWhatOneRunLeaves) {
@@ -203,7 +237,7 @@ TEST(Tree, AnInterruptedRunAndItsRerunLeaveWhatOneRunLeaves) {
   r = run_tree({"-j", "2", t.src, t.dst});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(has(r.out, "unchanged  " + std::to_string(done_first) + "\n")) << r.out;
-  EXPECT_EQ(read_tree(t.dst), read_tree(whole.dst));  // the record too
+  EXPECT_EQ(without_inodes(t.dst), without_inodes(whole.dst));  // the record too
 }
 
 TEST(Tree, TheScanCacheSeesAChangeThatKeepsTheSize) {
@@ -243,7 +277,8 @@ TEST(Tree, ACopiedFileIsReadAgainOnlyWhenItsStampChanges) {
   spoilt_cache.replace(cache.find(notes) + 1, 16, zeros);
   std::string record;
   ASSERT_TRUE(read_whole_file(t.dst + "/.treelift-record", record));
-  std::string notes_entry = hex64(hash_of(kLibrary.at("notes.txt"))) + " copied 12 notes.txt\n";
+  std::string notes_entry = hex64(hash_of(kLibrary.at("notes.txt"))) + " copied 12 " +
+                            std::to_string(inode_of(t.dst + "/notes.txt")) + " notes.txt\n";
   ASSERT_TRUE(has(record, "\n" + notes_entry)) << record;
   std::string spoilt_record = record;
   spoilt_record.replace(record.find(notes_entry), 16, zeros);

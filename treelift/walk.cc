@@ -13,21 +13,18 @@
 
 namespace {
 
-struct Identity {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const Identity&) const = default;
-};
-
+// One thread's walk of one part.
 struct Walk {
-  Tree& tree;
-  Identity destination{};
-  bool destination_exists = false;
-  std::vector<Identity> open;  // the folders from SRC down to the one walked: a loop returns to one
+  const TreeWalk& shared;
+  std::vector<FolderIdentity>
+      open;  // the folders from SRC down to the one walked: a loop returns to one
+  std::vector<TreeFile>& files;
+  std::vector<Warning>& warnings;
+  WalkPart* top = nullptr;  // at SRC's top: a folder becomes this part, to be walked later
 };
 
 void warn(Walk& w, const std::string& rel, std::string text) {
-  w.tree.warnings.push_back({rel, std::move(text)});
+  w.warnings.push_back({rel, std::move(text)});
 }
 
 void walk_folder(Walk& w, const std::string& rel);
@@ -54,13 +51,18 @@ void visit(Walk& w, const std::string& rel, const Entry& entry) {
     return;
   }
   if (S_ISDIR(target.st_mode)) {
-    Identity id{target.st_dev, target.st_ino};
+    FolderIdentity id{target.st_dev, target.st_ino};
     if (std::find(w.open.begin(), w.open.end(), id) != w.open.end()) {
       warn(w, rel, "symlink loop, not followed");
       return;
     }
-    if (w.destination_exists && id == w.destination) {
+    if (w.shared.destination_exists && id == w.shared.destination) {
       warn(w, rel, "leads to DST, not followed");
+      return;
+    }
+    if (w.top != nullptr) {
+      w.top->folder = true;
+      w.top->identity = id;
       return;
     }
     w.open.push_back(id);
@@ -80,21 +82,16 @@ void visit(Walk& w, const std::string& rel, const Entry& entry) {
                 static_cast<std::uint64_t>(target.st_ino),
                 static_cast<std::uint64_t>(target.st_dev)};
   file.mode = target.st_mode & 07777;
-  w.tree.files.push_back(std::move(file));
+  w.files.push_back(std::move(file));
 }
 
-// Every name is looked at while the folder is open, and the folder is
-// closed before its subfolders are walked: one descriptor at a time,
-// however deep the tree.
-void walk_folder(Walk& w, const std::string& rel) {
-  std::string path = rel.empty() ? w.tree.source : source_path(w.tree, rel);
+// The names of a folder, each looked at while the folder is open, in the
+// walk's order. "" or why the folder cannot be read (a folder read only in
+// part gives what it gave).
+std::string list_folder(const std::string& path, std::vector<Entry>& entries) {
   DIR* folder = ::opendir(path.c_str());
-  if (folder == nullptr) {
-    warn(w, rel.empty() ? "." : rel, std::string("unreadable: ") + std::strerror(errno));
-    return;
-  }
+  if (folder == nullptr) return std::string("unreadable: ") + std::strerror(errno);
   int fd = ::dirfd(folder);
-  std::vector<Entry> entries;
   errno = 0;
   while (dirent* found = ::readdir(folder)) {
     std::string_view name = found->d_name;
@@ -109,8 +106,7 @@ void walk_folder(Walk& w, const std::string& rel) {
     }
     errno = 0;
   }
-  if (errno != 0)
-    warn(w, rel.empty() ? "." : rel, std::string("unreadable: ") + std::strerror(errno));
+  std::string problem = errno != 0 ? std::string("unreadable: ") + std::strerror(errno) : "";
   ::closedir(folder);
   // A folder sorts as its name and a '/', as the paths below it do: taken
   // in this order, the walk meets the files already sorted by path.
@@ -122,24 +118,73 @@ void walk_folder(Walk& w, const std::string& rel) {
   for (Entry& entry : entries) {
     if (entry.name.ends_with('/')) entry.name.pop_back();
   }
-  for (const Entry& entry : entries) {
-    visit(w, rel.empty() ? entry.name : rel + "/" + entry.name, entry);
-  }
+  return problem;
+}
+
+// The folder is closed before its subfolders are walked: one descriptor at
+// a time, however deep the tree.
+void walk_folder(Walk& w, const std::string& rel) {
+  std::vector<Entry> entries;
+  std::string problem = list_folder(w.shared.source + "/" + rel, entries);
+  if (!problem.empty()) warn(w, rel, problem);
+  for (const Entry& entry : entries) visit(w, rel + "/" + entry.name, entry);
 }
 
 }  // namespace
 
-void walk_tree(Tree& tree) {
-  Walk w{tree, {}, false, {}};
+void start_walk(TreeWalk& walk, const Tree& tree) {
+  walk.source = tree.source;
   struct stat st;
   if (::stat(tree.destination.c_str(), &st) == 0) {
-    w.destination = {st.st_dev, st.st_ino};
-    w.destination_exists = true;
+    walk.destination = {st.st_dev, st.st_ino};
+    walk.destination_exists = true;
   }
-  if (::stat(tree.source.c_str(), &st) == 0) w.open.push_back({st.st_dev, st.st_ino});
-  walk_folder(w, "");
+  walk.source_known = ::stat(tree.source.c_str(), &st) == 0;
+  if (walk.source_known) walk.source_identity = {st.st_dev, st.st_ino};
+  std::vector<Entry> entries;
+  std::string problem = list_folder(tree.source, entries);
+  walk.parts.resize(entries.size() + 1);
+  if (!problem.empty()) walk.parts[0].warnings.push_back({".", problem});
+  for (size_t i = 0; i < entries.size(); ++i) {
+    WalkPart& part = walk.parts[i + 1];
+    part.rel = entries[i].name;
+    Walk w{walk, {}, part.files, part.warnings, &part};
+    if (walk.source_known) w.open.push_back(walk.source_identity);
+    visit(w, part.rel, entries[i]);
+    if (part.folder) walk.folders.push_back(i + 1);
+  }
+}
+
+bool walk_part(TreeWalk& walk) {
+  size_t k = walk.next.fetch_add(1);
+  if (k >= walk.folders.size()) return false;
+  WalkPart& part = walk.parts[walk.folders[k]];
+  Walk w{walk, {}, part.files, part.warnings};
+  if (walk.source_known) w.open.push_back(walk.source_identity);
+  w.open.push_back(part.identity);
+  walk_folder(w, part.rel);
+  return true;
+}
+
+void finish_walk(TreeWalk& walk, Tree& tree) {
+  size_t count = tree.files.size();
+  for (const WalkPart& part : walk.parts) count += part.files.size();
+  tree.files.reserve(count);
+  for (WalkPart& part : walk.parts) {
+    for (TreeFile& file : part.files) tree.files.push_back(std::move(file));
+    for (Warning& warning : part.warnings) tree.warnings.push_back(std::move(warning));
+  }
+  walk.parts.clear();
   auto by_path = [](const TreeFile& a, const TreeFile& b) { return a.rel < b.rel; };
   if (!std::is_sorted(tree.files.begin(), tree.files.end(), by_path)) {
     std::sort(tree.files.begin(), tree.files.end(), by_path);
   }
+}
+
+void walk_tree(Tree& tree) {
+  TreeWalk walk;
+  start_walk(walk, tree);
+  while (walk_part(walk)) {
+  }
+  finish_walk(walk, tree);
 }
