@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,21 +55,27 @@ std::uint64_t hash_of(std::string_view bytes) {
 bool read_whole_file(const std::string& path, std::string& text) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  text.clear();
-  char block[65536];
+  // Read into room for the size the file has now, in one piece; a file
+  // that grows meanwhile is read on to its end.
+  struct stat st;
+  size_t room = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  text.resize(room + 1);
+  size_t filled = 0;
   while (true) {
-    ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
+    if (filled == text.size()) text.resize(text.size() + 65536);
+    ssize_t got = read_block(fd, text.data() + filled, text.size() - filled);
     if (got < 0) {
       int error = errno;
       ::close(fd);
+      text.clear();
       errno = error;
       return false;
     }
-    if (got == 0) break;
-    text.append(block, static_cast<size_t>(got));
+    filled += static_cast<size_t>(got);
+    if (filled < text.size()) break;
   }
   ::close(fd);
+  text.resize(filled);
   return true;
 }
 

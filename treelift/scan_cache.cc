@@ -40,6 +40,11 @@ ScanCache load_scan_cache(const std::string& destination) {
   std::string_view rest = cache.texts.emplace_back(std::move(read));
   rest.remove_prefix(kHeader.size());
   std::vector<CachedFile>& files = cache.files;
+  size_t entries = 0;
+  for (size_t at = rest.find('\n'); at != std::string_view::npos; at = rest.find('\n', at + 1)) {
+    entries += at + 1 < rest.size() && (rest[at + 1] == 'F' || rest[at + 1] == 'C');
+  }
+  files.reserve(entries + 1);
   bool current = false;  // whether the last entry read takes found lines
   std::vector<bool> spoilt;
   while (true) {

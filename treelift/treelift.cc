@@ -288,13 +288,15 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
     return kTreeFailure;
   }
   tree.destination_real = destination_real.string();
-  // What DST remembers is read, and the outputs it records looked at, while
-  // SRC is walked; the thread that reads them then helps with the walk. A
-  // rerun with little to do spends most of its time on these.
+  // SRC is walked by two threads. The second first reads the scan cache,
+  // which planning needs once the walk is done, and last reads the record
+  // and looks at the outputs it names, which only the tasks need: that runs
+  // beside the planning. A rerun with little to do is mostly these.
   ScanCache scans;
   TreeWalk walk;
   start_walk(walk, tree);
   std::exception_ptr walk_failure;
+  std::atomic<bool> walked{false};  // by the second thread: the scan cache is read too
   auto load_and_walk = [&] {
     if (!run.options.force) {
       try {
@@ -302,18 +304,21 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
       } catch (const std::bad_alloc&) {  // then every file is read again
         scans = ScanCache{};
       }
-      try {
-        run.record = load_record(tree.destination);
-        check_outputs(tree.destination, run.record);
-      } catch (const std::bad_alloc&) {  // then everything is redone
-        run.record.clear();
-      }
     }
     try {
       while (walk_part(walk)) {
       }
     } catch (...) {  // out of memory, mostly: raised again on the main thread
       walk_failure = std::current_exception();
+    }
+    walked = true;
+    walked.notify_one();
+    if (run.options.force) return;
+    try {
+      run.record = load_record(tree.destination);
+      check_outputs(tree.destination, run.record);
+    } catch (const std::bad_alloc&) {  // then everything is redone
+      run.record.clear();
     }
   };
   std::thread loader;
@@ -330,7 +335,7 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   }
   while (walk_part(walk)) {
   }
-  if (loader.joinable()) loader.join();
+  walked.wait(false);
   if (walk_failure) std::rethrow_exception(walk_failure);
   finish_walk(walk, tree);
   timespec now{};
@@ -338,6 +343,7 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   std::int64_t now_ns = (now.tv_sec + hooks.clock_ahead_seconds) * 1000000000LL + now.tv_nsec;
   bool scans_changed = plan_tree(tree, run.options.scenes, scans, now_ns);
   refuse_case_collisions(tree);
+  if (loader.joinable()) loader.join();  // the record
   unsigned jobs = run.options.jobs != 0 ? run.options.jobs : available_processors();
   plan_tasks(run);
   // A record that says it all already is left alone: with nothing to do,

@@ -18,7 +18,7 @@ struct Walk {
   const TreeWalk& shared;
   std::vector<FolderIdentity>
       open;  // the folders from SRC down to the one walked: a loop returns to one
-  std::vector<TreeFile>& files;
+  std::vector<WalkedFile>& files;
   std::vector<Warning>& warnings;
   WalkPart* top = nullptr;  // at SRC's top: a folder becomes this part, to be walked later
 };
@@ -74,15 +74,14 @@ void visit(Walk& w, const std::string& rel, const Entry& entry) {
     warn(w, rel, "not a regular file, skipped");
     return;
   }
-  TreeFile file;
+  WalkedFile& file = w.files.emplace_back();
   file.rel = rel;
-  file.size = static_cast<std::uint64_t>(target.st_size);
-  file.stamp = {file.size, target.st_mtim.tv_sec * 1000000000LL + target.st_mtim.tv_nsec,
+  file.stamp = {static_cast<std::uint64_t>(target.st_size),
+                target.st_mtim.tv_sec * 1000000000LL + target.st_mtim.tv_nsec,
                 target.st_ctim.tv_sec * 1000000000LL + target.st_ctim.tv_nsec,
                 static_cast<std::uint64_t>(target.st_ino),
                 static_cast<std::uint64_t>(target.st_dev)};
   file.mode = target.st_mode & 07777;
-  w.files.push_back(std::move(file));
 }
 
 // The names of a folder, each looked at while the folder is open, in the
@@ -171,7 +170,13 @@ void finish_walk(TreeWalk& walk, Tree& tree) {
   for (const WalkPart& part : walk.parts) count += part.files.size();
   tree.files.reserve(count);
   for (WalkPart& part : walk.parts) {
-    for (TreeFile& file : part.files) tree.files.push_back(std::move(file));
+    for (WalkedFile& walked : part.files) {
+      TreeFile& file = tree.files.emplace_back();
+      file.rel = std::move(walked.rel);
+      file.stamp = walked.stamp;
+      file.size = walked.stamp.size;
+      file.mode = walked.mode;
+    }
     for (Warning& warning : part.warnings) tree.warnings.push_back(std::move(warning));
   }
   walk.parts.clear();

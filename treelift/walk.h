@@ -22,12 +22,19 @@ struct FolderIdentity {
   bool operator==(const FolderIdentity&) const = default;
 };
 
+// A file as the walk found it: what a TreeFile starts with.
+struct WalkedFile {
+  std::string rel;
+  FileStamp stamp;
+  unsigned mode = 0;
+};
+
 // What one name at SRC's top gave: a file, a warning, or a folder walked.
 struct WalkPart {
   std::string rel;
   bool folder = false;  // walked by walk_part; otherwise done by start_walk
   FolderIdentity identity;
-  std::vector<TreeFile> files;
+  std::vector<WalkedFile> files;
   std::vector<Warning> warnings;
 };
 
