@@ -3,7 +3,8 @@
 # side by side in one run with the shell loop it replaces:
 #   1. treelift -j NPROC, against find | xargs -P NPROC running scenelift
 #      once per scene (a shell per 50 files writes each output);
-#   2. a rerun with nothing changed, against the first run;
+#   2. a rerun with nothing changed, against the first run (medians of
+#      five reruns and of three first runs);
 #   3. a rerun after one shared include changed: it must redo exactly that
 #      include and the scenes that include it.
 # Wall times are taken side by side, so their ratios hold on a shared
@@ -30,14 +31,22 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 
 # Each timed step starts once what the step before wrote is on disk, so
-# that no step is charged with another's writeback.
+# that no step is charged with another's writeback. The first run and the
+# rerun are each timed several times and their medians compared.
 now() { date +%s.%N; }
 seconds() { echo "$1 $2" | awk '{ printf "%.3f", $2 - $1 }'; }
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+spread() { tr ' ' '\n' | grep . | sort -n | awk 'NR == 1 { low = $1 } { high = $1 } END { print low " to " high }'; }
 
-sync
-start=$(now)
-"$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/first.txt" || true
-tree_time=$(seconds "$start" "$(now)")
+firsts=""
+for run in 1 2 3; do  # each into an empty DST; the last one's stays for the reruns
+  rm -rf "$scratch/tree"
+  sync
+  start=$(now)
+  "$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/first.txt" || true
+  firsts="$firsts $(seconds "$start" "$(now)")"
+done
+tree_time=$(echo "$firsts" | median)
 
 sync
 start=$(now)
@@ -46,14 +55,19 @@ start=$(now)
   xargs -0 -n 50 -P "$jobs" sh -c 'out=$0 lift=$1; shift; for f; do "$lift" "$f" > "$out/$f" || :; done' \
     "$scratch/loop" "$scenelift")
 loop_time=$(seconds "$start" "$(now)")
-echo "first run of $count scenes: treelift -j $jobs ${tree_time}s, find | xargs -P $jobs scenelift ${loop_time}s;" \
+echo "first run of $count scenes: treelift -j $jobs ${tree_time}s (median of 3, $(echo "$firsts" | spread)), find | xargs -P $jobs scenelift ${loop_time}s;" \
   "loop / treelift = $(echo "$loop_time $tree_time" | awk '{ printf "%.1f", $1 / $2 }') (goal: 5 or more)"
 
-sync
-start=$(now)
-"$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/second.txt" || true
-rerun_time=$(seconds "$start" "$(now)")
-echo "rerun, nothing changed: ${rerun_time}s, $(echo "$rerun_time $tree_time" | awk '{ printf "%.3f", $1 / $2 }') of the first (goal: under 0.1);" \
+reruns=""
+for run in 1 2 3 4 5; do
+  sync
+  start=$(now)
+  "$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/second.txt" || true
+  reruns="$reruns $(seconds "$start" "$(now)")"
+done
+rerun_time=$(echo "$reruns" | median)
+echo "rerun, nothing changed: ${rerun_time}s (median of 5, $(echo "$reruns" | spread))," \
+  "$(echo "$rerun_time $tree_time" | awk '{ printf "%.3f", $1 / $2 }') of the first (goal: under 0.1);" \
   "$(grep 'lifted ' "$scratch/second.txt" | tr -s ' ')"
 
 echo "/* touched */" >> "$touched"
