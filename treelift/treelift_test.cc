@@ -3,6 +3,9 @@
 // and the reports say, and what a rerun redoes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <sys/stat.h>
 
 #include "driver.h"
@@ -299,6 +302,68 @@ TEST(Tree, ACopiedFileIsReadAgainOnlyWhenItsStampChanges) {
   EXPECT_EQ(read_tree(t.dst)["rooms/land.hf"], land);
   RunResult r = run_tree({t.src, t.dst}, settled);
   EXPECT_TRUE(has(r.out, "unchanged  7\n")) << r.out;
+}
+
+// What DST remembers may be cut short by a full disk or spoilt by hand:
+// what cannot be read right is not trusted, and the outputs stay right.
+TEST(Tree, ASpoiltScanCacheOrRecordIsNotTrusted) {
+  Trees t(kLibrary);
+  TreeHooks settled;
+  settled.clock_ahead_seconds = 60;
+  ASSERT_EQ(run_tree({t.src, t.dst}, settled).status, 0);
+  FileMap first = without_inodes(t.dst);
+  std::string cache, record;
+  ASSERT_TRUE(read_whole_file(t.dst + "/.treelift-scan", cache));
+  ASSERT_TRUE(read_whole_file(t.dst + "/.treelift-record", record));
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    return at == std::string::npos ? text + "(missing) " + from : text.replace(at, from.size(), to);
+  };
+  // The entries, each a file's line and its found lines, in reverse order.
+  std::vector<std::string> entries;
+  for (size_t at = cache.find('\n') + 1; at < cache.size();) {
+    size_t next = std::min(cache.find("\nF ", at), cache.find("\nC ", at));
+    size_t end = next == std::string::npos ? cache.size() : next + 1;
+    entries.insert(entries.begin(), cache.substr(at, end - at));
+    at = end;
+  }
+  ASSERT_GT(entries.size(), 2u);
+  std::string reversed = cache.substr(0, cache.find('\n') + 1);
+  for (const std::string& entry : entries) reversed += entry;
+  const struct {
+    const char* what;
+    std::string cache;
+    std::string record;
+  } cases[] = {
+      {"cache cut in a line", cache.substr(0, cache.size() / 2), record},
+      {"cache empty", "", record},
+      {"cache of another version", replaced(cache, "scan 2", "scan 9"), record},
+      {"a stamp not a number", replaced(cache, "F 1", "F x"), record},
+      {"an include line without its line", replaced(cache, "I 3 ", "I x "), record},
+      {"found lines after a file only hashed",
+       replaced(cache, " notes.txt\n", " notes.txt\nI 1 x.inc\n"), record},
+      {"a line of no kind", replaced(cache, "\nI 1 ", "\nZ junk\nI 1 "), record},
+      {"entries out of order", reversed, record},
+      {"record cut in a line", cache, record.substr(0, record.size() / 2)},
+      {"a fate of no kind", cache, replaced(record, " lifted ", " lofted ")},
+      {"an inode not a number", cache, replaced(record, " notes.txt", "x notes.txt")},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(has(c.cache + c.record, "(missing)")) << c.what;
+    write_tree(t.dst, {{".treelift-scan", c.cache}, {".treelift-record", c.record}});
+    RunResult r = run_tree({t.src, t.dst}, settled);
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out << r.err;
+    FileMap now = without_inodes(t.dst);
+    now.erase(".treelift-scan");
+    now.erase(".treelift-record");
+    FileMap expected = first;
+    expected.erase(".treelift-scan");
+    expected.erase(".treelift-record");
+    EXPECT_EQ(now, expected) << c.what;
+    // What was not trusted is known again: the next run redoes nothing.
+    r = run_tree({t.src, t.dst}, settled);
+    EXPECT_TRUE(has(r.out, "unchanged  7\n")) << c.what << "\n" << r.out;
+  }
 }
 
 TEST(Tree, FilesThatVanishDuringTheRunFailAloneAndLeaveNothing) {
