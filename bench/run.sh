@@ -113,5 +113,5 @@ fi
 # treelift on a library of 10,000 small scenes beside a find | xargs loop,
 # then its two reruns (bench/treelift.sh).
 if [ -x "$build/bin/treelift" ]; then
-  sh "$here/treelift.sh" "$build"
+  bash "$here/treelift.sh" "$build"
 fi

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # treelift on a generated library of small scenes with shared includes,
 # side by side in one run with the shell loop it replaces:
 #   1. treelift -j NPROC, against find | xargs -P NPROC running scenelift
@@ -11,6 +11,7 @@
 # machine where absolute times do not.
 #   treelift.sh BUILD_DIR [COUNT]
 set -e
+export LC_ALL=C  # a point before the decimals of $EPOCHREALTIME
 build=$(cd "$1" && pwd)  # absolute: the loop below runs inside the library
 count=${2:-10000}
 tools=$build/bench
@@ -33,7 +34,9 @@ mkdir -p "$scratch"
 # Each timed step starts once what the step before wrote is on disk, so
 # that no step is charged with another's writeback. The first run and the
 # rerun are each timed several times and their medians compared.
-now() { date +%s.%N; }
+# The clock is bash's own, read without starting a process: a rerun takes
+# a few hundredths of a second, of which a date command's start would be
+# a tenth.
 seconds() { echo "$1 $2" | awk '{ printf "%.3f", $2 - $1 }'; }
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 spread() { tr ' ' '\n' | grep . | sort -n | awk 'NR == 1 { low = $1 } { high = $1 } END { print low " to " high }'; }
@@ -42,28 +45,31 @@ firsts=""
 for run in 1 2 3; do  # each into an empty DST; the last one's stays for the reruns
   rm -rf "$scratch/tree"
   sync
-  start=$(now)
+  start=$EPOCHREALTIME
   "$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/first.txt" || true
-  firsts="$firsts $(seconds "$start" "$(now)")"
+  end=$EPOCHREALTIME
+  firsts="$firsts $(seconds "$start" "$end")"
 done
 tree_time=$(echo "$firsts" | median)
 
 sync
-start=$(now)
+start=$EPOCHREALTIME
 (cd "$library" && find . -type d -exec mkdir -p "$scratch/loop/{}" \; &&
   find . -name '*.old' -print0 |
   xargs -0 -n 50 -P "$jobs" sh -c 'out=$0 lift=$1; shift; for f; do "$lift" "$f" > "$out/$f" || :; done' \
     "$scratch/loop" "$scenelift")
-loop_time=$(seconds "$start" "$(now)")
+end=$EPOCHREALTIME
+loop_time=$(seconds "$start" "$end")
 echo "first run of $count scenes: treelift -j $jobs ${tree_time}s (median of 3, $(echo "$firsts" | spread)), find | xargs -P $jobs scenelift ${loop_time}s;" \
   "loop / treelift = $(echo "$loop_time $tree_time" | awk '{ printf "%.1f", $1 / $2 }') (goal: 5 or more)"
 
 reruns=""
 for run in 1 2 3 4 5; do
   sync
-  start=$(now)
+  start=$EPOCHREALTIME
   "$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/second.txt" || true
-  reruns="$reruns $(seconds "$start" "$(now)")"
+  end=$EPOCHREALTIME
+  reruns="$reruns $(seconds "$start" "$end")"
 done
 rerun_time=$(echo "$reruns" | median)
 echo "rerun, nothing changed: ${rerun_time}s (median of 5, $(echo "$reruns" | spread))," \
@@ -73,9 +79,10 @@ echo "rerun, nothing changed: ${rerun_time}s (median of 5, $(echo "$reruns" | sp
 echo "/* touched */" >> "$touched"
 includers=$(grep -rl --include='*.old' 'objects_3.inc' "$library" | wc -l)
 sync
-start=$(now)
+start=$EPOCHREALTIME
 "$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/third.txt" || true
-touched_time=$(seconds "$start" "$(now)")
+end=$EPOCHREALTIME
+touched_time=$(seconds "$start" "$end")
 lifted=$(awk '$1 == "lifted" { print $2 }' "$scratch/third.txt")
 echo "rerun after one shared include changed: ${touched_time}s, lifted $lifted;" \
   "expected $((includers + 1)) (its $includers includers and itself):" \
