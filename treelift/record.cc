@@ -65,22 +65,37 @@ std::string entry_line(const std::string& rel, const RecordEntry& entry) {
 
 Record load_record(const std::string& destination) {
   Record record;
-  std::string text;
-  if (!read_whole_file(record_path(destination), text) || !text.starts_with(kHeader)) {
+  record.text = std::make_unique<std::string>();
+  const std::string& text = *record.text;
+  if (!read_whole_file(record_path(destination), *record.text) || !text.starts_with(kHeader)) {
+    record.text->clear();
     return record;
   }
-  record.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+  record.lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
   size_t start = kHeader.size();
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) break;  // a line cut short by an interruption
-    std::string_view rel;
-    RecordEntry entry;
-    if (parse_line(std::string_view(text).substr(start, end - start), rel, entry)) {
-      record.insert_or_assign(std::string(rel), entry);
+    RecordLine line;
+    if (parse_line(std::string_view(text).substr(start, end - start), line.rel, line.entry)) {
+      record.lines.push_back(line);
     }
     start = end + 1;
   }
+  // A complete run writes the record sorted; the journal's lines that
+  // follow come in the order files were done, and the last line of a file
+  // is the one that holds.
+  auto by_name = [](const RecordLine& a, const RecordLine& b) { return a.rel < b.rel; };
+  std::vector<RecordLine>& lines = record.lines;
+  if (!std::is_sorted(lines.begin(), lines.end(), by_name)) {
+    std::stable_sort(lines.begin(), lines.end(), by_name);
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i + 1 < lines.size() && lines[i + 1].rel == lines[i].rel) continue;
+    lines[kept++] = lines[i];
+  }
+  lines.resize(kept);
   return record;
 }
 
@@ -114,12 +129,12 @@ void close_journal(RecordJournal& journal) {
   journal.fd = -1;
 }
 
-bool rewrite_record(const Tree& tree, const Record& entries) {
+bool rewrite_record(const Tree& tree, const std::vector<const RecordEntry*>& entries) {
   std::string text = kHeader;
-  for (const TreeFile& file : tree.files) {
-    auto found = entries.find(file.rel);
-    if (found != entries.end() && file.rel.find('\n') == std::string::npos) {
-      text += entry_line(file.rel, found->second);
+  for (size_t i = 0; i < tree.files.size(); ++i) {
+    const std::string& rel = tree.files[i].rel;
+    if (entries[i] != nullptr && rel.find('\n') == std::string::npos) {
+      text += entry_line(rel, *entries[i]);
     }
   }
   return write_whole_file(record_path(tree.destination), text) == 0;

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "tree.h"
 
@@ -28,7 +30,17 @@ struct RecordEntry {
   bool output_in_place = false;  // found in DST as recorded, by the run that loaded it
 };
 
-using Record = std::unordered_map<std::string, RecordEntry>;
+struct RecordLine {
+  std::string_view rel;  // into the record's text
+  RecordEntry entry;
+};
+
+// The record as read: its text, and the entry of each file in it, sorted by
+// name (where the journal names a file twice, its last line).
+struct Record {
+  std::unique_ptr<std::string> text;  // kept in one place, where the names point
+  std::vector<RecordLine> lines;
+};
 
 // What the record in DST holds; empty when there is none, it is unreadable,
 // or it was written by another version (whose outputs may differ).
@@ -47,6 +59,6 @@ bool open_journal(RecordJournal& journal, const std::string& destination, bool f
 void append_entry(RecordJournal& journal, const std::string& rel, const RecordEntry& entry);
 void close_journal(RecordJournal& journal);
 
-// Writes the record anew, under a temporary name then renamed, with one
-// line per file of the tree that has an output.
-bool rewrite_record(const Tree& tree, const Record& entries);
+// Writes the record anew, under a temporary name then renamed, with a line
+// for each file of the tree whose entry (`entries`, by file) is not null.
+bool rewrite_record(const Tree& tree, const std::vector<const RecordEntry*>& entries);

@@ -5,14 +5,15 @@
 #include <cerrno>
 #include <exception>
 #include <filesystem>
-#include <mutex>
 #include <new>
 #include <set>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -80,31 +81,39 @@ bool holds_output(const RecordEntry& entry, unsigned char type, ino_t inode) {
   return type == DT_REG && static_cast<std::uint64_t>(inode) == entry.output_inode;
 }
 
+// The name of a recorded output within its folder of DST.
+std::string_view name_in_folder(std::string_view rel) {
+  size_t slash = rel.rfind('/');
+  return slash == std::string_view::npos ? rel : rel.substr(slash + 1);
+}
+
+std::string_view folder_of_output(std::string_view rel) {
+  size_t slash = rel.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : rel.substr(0, slash);
+}
+
 // Marks each recorded output that is in DST as the record left it. Run
 // while SRC is walked, from the record alone; each folder of DST is listed
 // once, which tells every name's inode without a look at each file.
 void check_outputs(const std::string& destination, Record& record) {
-  using Names = std::unordered_map<std::string_view, RecordEntry*>;
-  std::unordered_map<std::string_view, Names> folders;
-  for (auto& [rel, entry] : record) {
-    size_t slash = rel.rfind('/');
-    std::string_view whole = rel;
-    if (slash == std::string::npos) {
-      folders[std::string_view()][whole] = &entry;
-    } else {
-      folders[whole.substr(0, slash)][whole.substr(slash + 1)] = &entry;
-    }
-  }
-  for (auto& [name_folder, names] : folders) {
+  // The record is sorted by path, so each folder's outputs come sorted by
+  // name, though a subfolder's may come between them.
+  std::unordered_map<std::string_view, std::vector<RecordLine*>> folders;
+  for (RecordLine& line : record.lines) folders[folder_of_output(line.rel)].push_back(&line);
+  for (auto& [name_folder, lines] : folders) {
     std::string path = destination;
     if (!name_folder.empty()) (path += '/') += name_folder;
     DIR* folder = ::opendir(path.c_str());
     if (folder == nullptr) continue;  // gone with its outputs, or unreadable: all redone
     int fd = ::dirfd(folder);
+    auto by_name = [](const RecordLine* line, std::string_view name) {
+      return name_in_folder(line->rel) < name;
+    };
     while (dirent* found = ::readdir(folder)) {
-      auto named = names.find(found->d_name);
-      if (named == names.end()) continue;
-      RecordEntry& entry = *named->second;
+      std::string_view name = found->d_name;
+      auto named = std::lower_bound(lines.begin(), lines.end(), name, by_name);
+      if (named == lines.end() || name_in_folder((*named)->rel) != name) continue;
+      RecordEntry& entry = (*named)->entry;
       unsigned char type = found->d_type;
       ino_t inode = found->d_ino;
       struct stat st;
@@ -130,33 +139,37 @@ struct Run {
   FolderCache folders;
   RecordJournal journal;
   Record record;
+  std::vector<const RecordEntry*> recorded;  // by file: its entry in the record, or null
   std::vector<Task> tasks;
   std::atomic<size_t> done{0};
   std::atomic<size_t> failed{0};
-  std::mutex new_entries_lock;
-  Record new_entries;  // what this run wrote
+  std::vector<RecordEntry> made;  // by file: what this run wrote (fate pending: nothing)
 };
 
 void plan_tasks(Run& run) {
-  // Whether each recorded output is still in place was looked at as the
-  // record was loaded.
-  std::vector<const RecordEntry*> recorded(run.tree.files.size(), nullptr);
-  if (!run.options.force && !run.record.empty()) {
-    for (size_t i = 0; i < run.tree.files.size(); ++i) {
-      auto found = run.record.find(run.tree.files[i].rel);
-      if (found != run.record.end() && found->second.output_in_place) {
-        recorded[i] = &found->second;
-      }
+  // The record and the files are both sorted by path: one pass pairs them.
+  std::vector<TreeFile>& files = run.tree.files;
+  run.recorded.assign(files.size(), nullptr);
+  run.made.assign(files.size(), RecordEntry{});
+  const std::vector<RecordLine>& lines = run.record.lines;
+  if (!run.options.force) {
+    size_t j = 0;
+    for (size_t i = 0; i < files.size() && j < lines.size(); ++i) {
+      while (j < lines.size() && lines[j].rel < files[i].rel) ++j;
+      if (j < lines.size() && lines[j].rel == files[i].rel) run.recorded[i] = &lines[j].entry;
     }
   }
-  for (size_t i = 0; i < run.tree.files.size(); ++i) {
-    TreeFile& file = run.tree.files[i];
+  for (size_t i = 0; i < files.size(); ++i) {
+    TreeFile& file = files[i];
     if (file.rel == kRecordName || file.rel == kScanCacheName) {
       file.fate = Fate::failed;
       file.message = file.rel + ": this name is kept for treelift's own record in DST";
     }
     if (file.fate == Fate::failed) continue;
-    const RecordEntry* previous = recorded[i];
+    // Whether each recorded output is still in place was looked at as the
+    // record was loaded.
+    const RecordEntry* previous = run.recorded[i];
+    if (previous != nullptr && !previous->output_in_place) previous = nullptr;
     if (file.is_scene && previous != nullptr && previous->key == file.key &&
         (previous->fate == Fate::lifted ||
          (previous->fate == Fate::flattened && run.options.expand_macros))) {
@@ -198,8 +211,7 @@ void do_task(Run& run, const Task& task, const TreeHooks& hooks) {
   } else if (outcome.fate != Fate::unchanged) {
     RecordEntry entry{file.key, outcome.fate, outcome.output_size, outcome.output_inode};
     append_entry(run.journal, file.rel, entry);
-    std::lock_guard<std::mutex> hold(run.new_entries_lock);
-    run.new_entries[file.rel] = entry;
+    run.made[task.file] = entry;  // each file is one worker's
   }
   size_t count = ++run.done;
   if (hooks.after_file) hooks.after_file(count);
@@ -239,24 +251,21 @@ void make_previews(Run& run, unsigned jobs) {
 // The record as it stands after a complete run: what this run wrote, and the
 // old entries of what it found unchanged.
 void write_back_record(Run& run) {
+  const std::vector<TreeFile>& files = run.tree.files;
+  std::vector<const RecordEntry*> entries(files.size(), nullptr);
+  bool any_made = false;
+  size_t kept = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (run.made[i].fate != Fate::pending) {
+      entries[i] = &run.made[i];
+      any_made = true;
+    } else if (files[i].fate == Fate::unchanged && run.recorded[i] != nullptr) {
+      entries[i] = run.recorded[i];
+      ++kept;
+    }
+  }
   // Nothing made and nothing dropped: the record on disk says it already.
-  if (run.new_entries.empty()) {
-    size_t kept = 0;
-    for (const TreeFile& file : run.tree.files) {
-      kept += file.fate == Fate::unchanged && run.record.count(file.rel) != 0;
-    }
-    if (kept == run.record.size()) return;
-  }
-  Record entries;
-  for (const TreeFile& file : run.tree.files) {
-    auto made = run.new_entries.find(file.rel);
-    if (made != run.new_entries.end()) {
-      entries[file.rel] = made->second;
-    } else if (file.fate == Fate::unchanged) {
-      auto old = run.record.find(file.rel);
-      if (old != run.record.end()) entries[file.rel] = old->second;
-    }
-  }
+  if (!any_made && kept == run.record.lines.size()) return;
   rewrite_record(run.tree, entries);
 }
 
@@ -318,7 +327,7 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
       run.record = load_record(tree.destination);
       check_outputs(tree.destination, run.record);
     } catch (const std::bad_alloc&) {  // then everything is redone
-      run.record.clear();
+      run.record = Record{};
     }
   };
   std::thread loader;
@@ -348,7 +357,7 @@ int lift_tree(Run& run, std::FILE* out, std::FILE* err, const TreeHooks& hooks) 
   plan_tasks(run);
   // A record that says it all already is left alone: with nothing to do,
   // a rerun neither reads it again nor writes to it.
-  bool record_needed = run.options.force || run.record.empty() || !run.tasks.empty();
+  bool record_needed = run.options.force || run.record.lines.empty() || !run.tasks.empty();
   if (record_needed && !open_journal(run.journal, tree.destination, run.options.force)) {
     tree.warnings.push_back({kRecordName, "cannot be written in DST; a rerun redoes everything"});
   }

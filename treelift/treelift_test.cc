@@ -364,6 +364,18 @@ TEST(Tree, ASpoiltScanCacheOrRecordIsNotTrusted) {
     r = run_tree({t.src, t.dst}, settled);
     EXPECT_TRUE(has(r.out, "unchanged  7\n")) << c.what << "\n" << r.out;
   }
+  // A file done again has its line added to the journal: the last holds.
+  for (bool spoilt_last : {true, false}) {
+    ASSERT_TRUE(read_whole_file(t.dst + "/.treelift-record", record));
+    std::string line = record.substr(record.find('\n') + 1);
+    line = line.substr(0, line.find('\n') + 1);
+    ASSERT_TRUE(has(line, " notes.txt\n")) << record;
+    std::string spoilt = std::string(16, '0') + line.substr(16);
+    record = spoilt_last ? record + spoilt : replaced(record, line, spoilt + line);
+    write_tree(t.dst, {{".treelift-record", record}});
+    EXPECT_EQ(fate_in(json_report(t, {}, settled), "notes.txt"),
+              spoilt_last ? "copied" : "unchanged");
+  }
 }
 
 TEST(Tree, FilesThatVanishDuringTheRunFailAloneAndLeaveNothing) {
