@@ -112,15 +112,11 @@ bool hash_file(const std::string& path, std::uint64_t& hash) {
   return true;
 }
 
-std::string_view put_hex64(std::uint64_t value, char (&digits)[16]) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  for (int i = 15; i >= 0; --i, value >>= 4) digits[i] = kDigits[value & 15];
-  return std::string_view(digits, 16);
-}
-
 std::string hex64(std::uint64_t value) {
-  char digits[16];
-  return std::string(put_hex64(value, digits));
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 15];
+  return text;
 }
 
 bool parse_hex64(std::string_view text, std::uint64_t& value) {

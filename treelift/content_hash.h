@@ -37,5 +37,4 @@ bool hash_file(const std::string& path, std::uint64_t& hash);
 
 // Sixteen hex digits, and back; false for anything else.
 std::string hex64(std::uint64_t value);
-std::string_view put_hex64(std::uint64_t value, char (&digits)[16]);  // without allocating
 bool parse_hex64(std::string_view text, std::uint64_t& value);

@@ -91,6 +91,10 @@ TEST(Patterns, ANameOrAWholePath) {
   EXPECT_FALSE(matches_scene_patterns("other/scenes/x.scn", patterns));
   EXPECT_FALSE(matches_scene_patterns("scenes/deep/x.scn", patterns));
   EXPECT_FALSE(matches_scene_patterns("a.old.txt", patterns));
+  EXPECT_TRUE(matches_scene_patterns("deep/.old", patterns));  // '*' takes a leading dot too
+  EXPECT_FALSE(matches_scene_patterns("deep/a.ol", patterns));
+  EXPECT_TRUE(matches_scene_patterns("a.oxd", {"*.o?d"}));
+  EXPECT_FALSE(matches_scene_patterns("a.od", {"*.o?d"}));
 }
 
 TEST(Hash, DependsOnEveryByteAndNotOnHowTheyAreFed) {

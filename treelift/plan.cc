@@ -66,28 +66,48 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// Where a name leads from a folder: its path below SRC ("" when it leaves
+// SRC) and the file of the tree there (kNone when there is none).
+struct Resolved {
+  std::string below;
+  size_t file = kNone;
+};
+
 struct Planner {
   Tree& tree;
   ScanCache& scans;
+  std::vector<size_t> cached;  // by file: its entry in `scans` as read, or kNone
   bool scans_changed = false;
   size_t kept = 0;  // entries of `scans` marked kept
   std::int64_t now_ns;
-  std::unordered_map<std::string_view, size_t> index;  // names are of `tree.files`, which stay put
   std::vector<size_t> to_scan;
   std::unordered_map<std::string, bool> found;  // paths looked for, and whether they are there
-  std::unordered_map<std::string, std::string> resolved;  // folder '\0' name -> path below SRC
+  std::unordered_map<std::string, Resolved> resolved;  // folder '\0' name -> where it leads
   std::string key;  // of `resolved`, made anew in one buffer for each lookup
 };
 
+// The file of the tree at a path below SRC, or kNone: the files are sorted.
+size_t file_at(const Tree& tree, std::string_view below) {
+  auto at =
+      std::lower_bound(tree.files.begin(), tree.files.end(), below,
+                       [](const TreeFile& file, std::string_view path) { return file.rel < path; });
+  return at != tree.files.end() && at->rel == below ? static_cast<size_t>(at - tree.files.begin())
+                                                    : kNone;
+}
+
 // Scenes of one folder mostly include the same few names: each pair of
 // folder and name is resolved once.
-const std::string& resolve_cached(Planner& p, std::string_view folder, std::string_view name) {
+const Resolved& resolve_cached(Planner& p, std::string_view folder, std::string_view name) {
   p.key.assign(folder);
   p.key += '\0';
   p.key += name;
   auto known = p.resolved.find(p.key);
   if (known != p.resolved.end()) return known->second;
-  return p.resolved.emplace(p.key, path_below(p.tree, folder, name)).first->second;
+  Resolved where{path_below(p.tree, folder, name), kNone};
+  if (!where.below.empty()) where.file = file_at(p.tree, where.below);
+  return p.resolved.emplace(p.key, std::move(where)).first->second;
 }
 
 // Many scenes name the same few height-field files: each is looked for once.
@@ -120,9 +140,9 @@ void check_heightfield(Planner& p, const std::string& rel, long line, std::strin
     return;
   }
   // A file of the walk is there; anything else is looked for.
-  auto there = [&p](const std::string& below) {
-    return !below.empty() &&
-           (p.index.count(below) != 0 || exists_cached(p, source_path(p.tree, below)));
+  auto there = [&p](const Resolved& where) {
+    return where.file != kNone ||
+           (!where.below.empty() && exists_cached(p, source_path(p.tree, where.below)));
   };
   if (!there(resolve_cached(p, folder_of(rel), name)) && !there(resolve_cached(p, "", name))) {
     missing();
@@ -131,14 +151,14 @@ void check_heightfield(Planner& p, const std::string& rel, long line, std::strin
 
 void follow_include(Planner& p, size_t i, long line, std::string_view name) {
   const std::string& rel = p.tree.files[i].rel;
-  const std::string& below = resolve_cached(p, folder_of(rel), name);
+  const Resolved& where = resolve_cached(p, folder_of(rel), name);
   const char* problem = nullptr;
-  if (below.empty()) {
+  if (where.below.empty()) {
     problem = "\" leaves SRC, not followed";
     p.tree.files[i].includes_outside = true;
-  } else if (auto found = p.index.find(below); found != p.index.end()) {
-    p.tree.files[i].includes.push_back(found->second);
-    mark_scene(p, found->second);
+  } else if (where.file != kNone) {
+    p.tree.files[i].includes.push_back(where.file);
+    mark_scene(p, where.file);
     return;
   } else {
     problem = "\" names a missing file";
@@ -151,7 +171,7 @@ void scan_scene(Planner& p, size_t i) {
   TreeFile& file = p.tree.files[i];
   bool settled = stamp_settled(file.stamp, p.now_ns);
   std::string_view found;  // what the scan found, as the cache keeps it
-  CachedFile* cached = find_cached(p.scans, file.rel);
+  CachedFile* cached = p.cached[i] != kNone ? &p.scans.files[p.cached[i]] : nullptr;
   if (cached != nullptr && cached->scanned && cached->stamp == file.stamp) {
     file.content_hash = cached->content_hash;
     found = cached->found;
@@ -186,8 +206,9 @@ void scan_scene(Planner& p, size_t i) {
 
 // A file that is not a scene is copied by a worker, which reads it whole
 // to hash it; the cache gives the hash of one whose stamp has not changed.
-void recall_copy_hash(Planner& p, TreeFile& file) {
-  CachedFile* cached = find_cached(p.scans, file.rel);
+void recall_copy_hash(Planner& p, size_t i) {
+  TreeFile& file = p.tree.files[i];
+  CachedFile* cached = p.cached[i] != kNone ? &p.scans.files[p.cached[i]] : nullptr;
   if (cached == nullptr || cached->stamp != file.stamp) return;
   file.content_hash = cached->content_hash;
   file.hash_from_cache = true;
@@ -197,27 +218,34 @@ void recall_copy_hash(Planner& p, TreeFile& file) {
   p.scans_changed |= !settled;
 }
 
-// Every file the scene reaches through includes, itself first, each once.
-std::vector<size_t> reach(const Tree& tree, size_t scene) {
-  std::vector<size_t> seen{scene};
+// Every file the scene reaches through includes, itself first, each once,
+// into `seen`.
+void reach_into(const Tree& tree, size_t scene, std::vector<size_t>& seen) {
+  seen.assign(1, scene);
   for (size_t k = 0; k < seen.size(); ++k) {
     for (size_t next : tree.files[seen[k]].includes) {
       if (std::find(seen.begin(), seen.end(), next) == seen.end()) seen.push_back(next);
     }
   }
+}
+
+std::vector<size_t> reach(const Tree& tree, size_t scene) {
+  std::vector<size_t> seen;
+  reach_into(tree, scene, seen);
   return seen;
 }
 
-std::uint64_t scene_key(const Tree& tree, size_t scene) {
-  std::vector<size_t> reached = reach(tree, scene);
+std::uint64_t scene_key(const Tree& tree, size_t scene, std::vector<size_t>& reached) {
+  reach_into(tree, scene, reached);
   std::sort(reached.begin() + 1, reached.end());  // files are sorted by path
   ContentHash h;
   for (size_t i : reached) {
     const TreeFile& file = tree.files[i];
     hash_bytes(h, file.rel);
     hash_bytes(h, std::string_view("\0", 1));
-    char digits[16];
-    hash_bytes(h, put_hex64(file.content_hash, digits));
+    char bytes[8];
+    std::memcpy(bytes, &file.content_hash, 8);
+    hash_bytes(h, std::string_view(bytes, 8));
     // A missing include that appears later changes the scene's meaning.
     for (const std::string& name : file.unresolved) {
       hash_bytes(h, "?" + name);
@@ -232,6 +260,11 @@ std::uint64_t scene_key(const Tree& tree, size_t scene) {
 bool matches_scene_patterns(const std::string& rel, const std::vector<std::string>& patterns) {
   std::string name = rel.substr(rel.rfind('/') + 1);
   for (const std::string& pattern : patterns) {
+    // "*" and plain text, the usual "*.old", is an ending: no fnmatch.
+    if (pattern.starts_with('*') && pattern.find_first_of("*?[\\/", 1) == std::string::npos) {
+      if (name.ends_with(std::string_view(pattern).substr(1))) return true;
+      continue;
+    }
     bool whole_path = pattern.find('/') != std::string::npos;
     if (::fnmatch(pattern.c_str(), whole_path ? rel.c_str() : name.c_str(),
                   whole_path ? FNM_PATHNAME : 0) == 0) {
@@ -243,9 +276,7 @@ bool matches_scene_patterns(const std::string& rel, const std::vector<std::strin
 
 bool plan_tree(Tree& tree, const std::vector<std::string>& patterns, ScanCache& scans,
                std::int64_t now_ns) {
-  Planner p{tree, scans, false, 0, now_ns, {}, {}, {}, {}, {}};
-  p.index.reserve(tree.files.size());
-  for (size_t i = 0; i < tree.files.size(); ++i) p.index.emplace(tree.files[i].rel, i);
+  Planner p{tree, scans, cached_by_file(scans, tree), false, 0, now_ns, {}, {}, {}, {}};
   for (size_t i = 0; i < tree.files.size(); ++i) {
     if (matches_scene_patterns(tree.files[i].rel, patterns)) {
       tree.files[i].named_scene = true;
@@ -257,11 +288,12 @@ bool plan_tree(Tree& tree, const std::vector<std::string>& patterns, ScanCache& 
     p.to_scan.pop_back();
     scan_scene(p, i);
   }
+  std::vector<size_t> reached;
   for (size_t i = 0; i < tree.files.size(); ++i) {
     if (!tree.files[i].is_scene) {
-      recall_copy_hash(p, tree.files[i]);
+      recall_copy_hash(p, i);
     } else if (tree.files[i].fate != Fate::failed) {
-      tree.files[i].key = scene_key(tree, i);
+      tree.files[i].key = scene_key(tree, i, reached);
     }
   }
   return p.scans_changed || p.kept != scans.loaded;

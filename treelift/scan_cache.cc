@@ -97,6 +97,17 @@ CachedFile* find_cached(ScanCache& cache, std::string_view name) {
   return at != end && at->name == name ? &*at : nullptr;
 }
 
+std::vector<std::size_t> cached_by_file(const ScanCache& cache, const Tree& tree) {
+  std::vector<std::size_t> found(tree.files.size(), static_cast<std::size_t>(-1));
+  size_t k = 0;
+  for (size_t i = 0; i < tree.files.size() && k < cache.loaded; ++i) {
+    const std::string& rel = tree.files[i].rel;
+    while (k < cache.loaded && cache.files[k].name < rel) ++k;
+    if (k < cache.loaded && cache.files[k].name == rel) found[i] = k;
+  }
+  return found;
+}
+
 std::string_view put_cached(ScanCache& cache, const std::string& name, const FileStamp& stamp,
                             std::uint64_t content_hash, const SceneRefs* refs, bool kept) {
   std::string& text = cache.texts.emplace_back(name);
