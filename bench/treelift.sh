@@ -40,15 +40,19 @@ mkdir -p "$scratch"
 seconds() { echo "$1 $2" | awk '{ printf "%.3f", $2 - $1 }'; }
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 spread() { tr ' ' '\n' | grep . | sort -n | awk 'NR == 1 { low = $1 } { high = $1 } END { print low " to " high }'; }
+# One run of treelift into the kept tree, its summary into $1: the seconds.
+timed_treelift() {
+  sync
+  local start=$EPOCHREALTIME
+  "$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$1" || true
+  local end=$EPOCHREALTIME
+  seconds "$start" "$end"
+}
 
 firsts=""
 for run in 1 2 3; do  # each into an empty DST; the last one's stays for the reruns
   rm -rf "$scratch/tree"
-  sync
-  start=$EPOCHREALTIME
-  "$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/first.txt" || true
-  end=$EPOCHREALTIME
-  firsts="$firsts $(seconds "$start" "$end")"
+  firsts="$firsts $(timed_treelift "$scratch/first.txt")"
 done
 tree_time=$(echo "$firsts" | median)
 
@@ -65,11 +69,7 @@ echo "first run of $count scenes: treelift -j $jobs ${tree_time}s (median of 3, 
 
 reruns=""
 for run in 1 2 3 4 5; do
-  sync
-  start=$EPOCHREALTIME
-  "$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/second.txt" || true
-  end=$EPOCHREALTIME
-  reruns="$reruns $(seconds "$start" "$end")"
+  reruns="$reruns $(timed_treelift "$scratch/second.txt")"
 done
 rerun_time=$(echo "$reruns" | median)
 echo "rerun, nothing changed: ${rerun_time}s (median of 5, $(echo "$reruns" | spread))," \
@@ -78,11 +78,7 @@ echo "rerun, nothing changed: ${rerun_time}s (median of 5, $(echo "$reruns" | sp
 
 echo "/* touched */" >> "$touched"
 includers=$(grep -rl --include='*.old' 'objects_3.inc' "$library" | wc -l)
-sync
-start=$EPOCHREALTIME
-"$build/bin/treelift" -j "$jobs" "$library" "$scratch/tree" > "$scratch/third.txt" || true
-end=$EPOCHREALTIME
-touched_time=$(seconds "$start" "$end")
+touched_time=$(timed_treelift "$scratch/third.txt")
 lifted=$(awk '$1 == "lifted" { print $2 }' "$scratch/third.txt")
 echo "rerun after one shared include changed: ${touched_time}s, lifted $lifted;" \
   "expected $((includers + 1)) (its $includers includers and itself):" \
