@@ -53,8 +53,9 @@ CachedFile* find_cached(ScanCache& cache, std::string_view name);
 // from DST, or -1 as size_t: one pass, both being sorted.
 std::vector<std::size_t> cached_by_file(const ScanCache& cache, const Tree& tree);
 
-// Puts an entry for the file, kept, replacing any read from DST; with
-// `refs` it is a scanned scene's. Its `found`, which stays valid.
+// Puts an entry for the file, replacing any read from DST: with `refs` a
+// scanned scene's, without a file only hashed; saved only when `kept`.
+// Returns its `found`, which stays valid as entries are put.
 std::string_view put_cached(ScanCache& cache, const std::string& name, const FileStamp& stamp,
                             std::uint64_t content_hash, const SceneRefs* refs, bool kept);
 

@@ -16,8 +16,8 @@ namespace {
 // One thread's walk of one part.
 struct Walk {
   const TreeWalk& shared;
-  std::vector<FolderIdentity>
-      open;  // the folders from SRC down to the one walked: a loop returns to one
+  // The folders from SRC down to the one walked: a loop returns to one.
+  std::vector<FolderIdentity> open;
   std::vector<WalkedFile>& files;
   std::vector<Warning>& warnings;
   WalkPart* top = nullptr;  // at SRC's top: a folder becomes this part, to be walked later
@@ -184,12 +184,4 @@ void finish_walk(TreeWalk& walk, Tree& tree) {
   if (!std::is_sorted(tree.files.begin(), tree.files.end(), by_path)) {
     std::sort(tree.files.begin(), tree.files.end(), by_path);
   }
-}
-
-void walk_tree(Tree& tree) {
-  TreeWalk walk;
-  start_walk(walk, tree);
-  while (walk_part(walk)) {
-  }
-  finish_walk(walk, tree);
 }

@@ -57,6 +57,3 @@ bool walk_part(TreeWalk& walk);
 // Puts every part's files and warnings into the tree, in order, once no
 // thread walks any more.
 void finish_walk(TreeWalk& walk, Tree& tree);
-
-// All three on this thread.
-void walk_tree(Tree& tree);
