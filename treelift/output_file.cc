@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,14 +38,52 @@ std::string prepare_folder(const Tree& tree, FolderCache& cache, const std::stri
 
 namespace {
 
-// A new file beside `final_path`, hidden, with a name no other run takes.
+// The temporary files of this process not yet renamed or removed. A signal
+// reaches the process, not a run, so the list is the process's.
+struct InProgress {
+  std::mutex lock;
+  std::set<std::string> paths;
+};
+
+InProgress& in_progress() {
+  static InProgress* list = new InProgress;  // never destroyed: a stop may come at exit
+  return *list;
+}
+
+// A new file beside `final_path`, hidden, with a name no other run takes,
+// listed as in progress from the moment it exists.
 int make_temporary(const std::string& final_path, std::string& path) {
   size_t slash = final_path.rfind('/');
   path = final_path.substr(0, slash + 1) + "." + final_path.substr(slash + 1) + ".treelift-XXXXXX";
-  return ::mkostemp(path.data(), O_CLOEXEC);
+  InProgress& list = in_progress();
+  std::lock_guard<std::mutex> hold(list.lock);
+  int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return fd;
+  try {
+    list.paths.insert(path);
+  } catch (...) {  // out of memory: the file would not be found by a stop
+    ::close(fd);
+    ::unlink(path.c_str());
+    throw;
+  }
+  return fd;
+}
+
+// The file was renamed into place or removed.
+void forget_temporary(const std::string& path) {
+  InProgress& list = in_progress();
+  std::lock_guard<std::mutex> hold(list.lock);
+  list.paths.erase(path);
 }
 
 }  // namespace
+
+void remove_temporaries_in_progress() {
+  InProgress& list = in_progress();
+  list.lock.lock();  // held: no file is made or renamed after this
+  for (const std::string& path : list.paths) ::unlink(path.c_str());
+  list.paths.clear();
+}
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -64,6 +104,7 @@ int write_whole_file(const std::string& final_path, std::string_view text) {
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(temporary.c_str(), final_path.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(temporary.c_str());
+  forget_temporary(temporary);
   return error;
 }
 
@@ -81,21 +122,21 @@ std::string create_temporary(TemporaryOutput& out, const std::string& final_path
 std::string commit_temporary(TemporaryOutput& out) {
   int fd = out.fd;
   out.fd = -1;
+  std::string why;
   if (fd >= 0 && ::close(fd) != 0) {
-    std::string why = "cannot write " + out.final_path + ": " + reason_of(errno);
-    ::unlink(out.path.c_str());
-    return why;
+    why = "cannot write " + out.final_path + ": " + reason_of(errno);
+  } else if (std::rename(out.path.c_str(), out.final_path.c_str()) != 0) {
+    why = "cannot write " + out.final_path + ": " + reason_of(errno);
   }
-  if (std::rename(out.path.c_str(), out.final_path.c_str()) != 0) {
-    std::string why = "cannot write " + out.final_path + ": " + reason_of(errno);
-    ::unlink(out.path.c_str());
-    return why;
-  }
-  return "";
+  if (!why.empty()) ::unlink(out.path.c_str());
+  forget_temporary(out.path);
+  return why;
 }
 
 void discard_temporary(TemporaryOutput& out) {
   if (out.fd >= 0) ::close(out.fd);
   out.fd = -1;
-  if (!out.path.empty()) ::unlink(out.path.c_str());
+  if (out.path.empty()) return;
+  ::unlink(out.path.c_str());
+  forget_temporary(out.path);
 }

@@ -46,6 +46,11 @@ std::string reason_of(int error_number);
 // Writes all of `bytes` to `fd`, going on after an interrupted write.
 bool write_all(int fd, std::string_view bytes);
 
+// Removes every temporary file of this process not yet renamed into place,
+// for a stop that ends the program at once, and keeps any more from being
+// made or renamed: the program must end right after.
+void remove_temporaries_in_progress();
+
 // Writes `text` as the whole of `final_path` (mode 0644) through a
 // temporary file beside it. Returns 0, or errno of the step that failed
 // (the temporary file is then removed).

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,7 +97,16 @@ std::string preprocess_file(const std::string& cpp, const std::string& path, std
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t child = 0;
-  int spawned = ::posix_spawn(&child, cpp.c_str(), &actions, nullptr, argv.data(), environ);
+  // treelift blocks Ctrl-C in its threads (one thread takes it); cpp gets
+  // it as any program does.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  int spawned = ::posix_spawn(&child, cpp.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return "cannot start " + cpp + ": " + std::strerror(spawned);
   out.close_end(1);

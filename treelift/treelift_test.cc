@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "driver.h"
 #include "interrupt.h"
+#include "output_file.h"
 #include "preprocess.h"
 #include "previews.h"
 #include "treelift_test_support.h"
@@ -241,6 +245,28 @@ TEST(Tree, AnInterruptedRunAndItsRerunLeaveWhatOneRunLeaves) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(has(r.out, "unchanged  " + std::to_string(done_first) + "\n")) << r.out;
   EXPECT_EQ(without_inodes(t.dst), without_inodes(whole.dst));  // the record too
+}
+
+// The first Ctrl-C only asks the run to stop; a second ends the program at
+// once, and the temporary files being written go with it.
+TEST(TreeDeathTest, ASecondInterruptEndsAtOnceAndLeavesNoTemporary) {
+  ScratchDirectory scratch;
+  std::string folder = scratch.path();
+  EXPECT_EXIT(
+      {
+        install_interrupt_handler();
+        TemporaryOutput half;
+        if (!create_temporary(half, folder + "/one.old", 0644).empty()) std::_Exit(2);
+        write_all(half.fd, "half of a scene");
+        ::kill(::getpid(), SIGINT);
+        for (int wait = 0; wait < 1000 && !interrupt_requested(); ++wait) ::usleep(1000);
+        if (!interrupt_requested()) std::_Exit(3);
+        ::kill(::getpid(), SIGINT);
+        ::sleep(10);
+        std::_Exit(4);  // not ended by the second
+      },
+      ::testing::ExitedWithCode(130), "");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST(Tree, TheScanCacheSeesAChangeThatKeepsTheSize) {
