@@ -111,7 +111,7 @@ int write_whole_file(const std::string& final_path, std::string_view text) {
 std::string create_temporary(TemporaryOutput& out, const std::string& final_path, unsigned mode) {
   out.final_path = final_path;
   out.fd = make_temporary(final_path, out.path);
-  if (out.fd < 0) return "cannot create " + out.path + ": " + reason_of(errno);
+  if (out.fd < 0) return "cannot create " + final_path + ": " + reason_of(errno);
   // The source's permissions, always readable and writable by the owner.
   ::fchmod(out.fd, (mode & 0777) | 0600);
   struct stat st;

@@ -475,6 +475,24 @@ TEST(Tree, ASummaryThatCannotBeWrittenEndsWithStatusOne) {
   EXPECT_EQ(read_tree(t.dst)["notes.txt"], kLibrary.at("notes.txt"));  // the work is done
 }
 
+// Places in DST that cannot be written (as root, a permission would not
+// stop it): a folder's name taken by a file, a file's name by a folder.
+TEST(Tree, PlacesInDstThatCannotBeWrittenFailTheirFilesAlone) {
+  Trees t(kLibrary);
+  write_tree(t.dst, {{"shared", "a file where a folder goes\n"}});
+  std::filesystem::create_directories(t.dst + "/notes.txt");
+  RunResult r = run_tree({t.src, t.dst});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.out, "  notes.txt: cannot write " + t.dst + "/notes.txt: Is a directory\n"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "  shared/ball.inc: cannot make folder " + t.dst + "/shared: ")) << r.out;
+  EXPECT_TRUE(has(r.out, "lifted     3\n")) << r.out;  // the rooms
+  FileMap out = read_tree(t.dst);
+  EXPECT_EQ(out["rooms/two.old"], scenelift_of(t.src + "/rooms/two.old").out);
+  EXPECT_EQ(out["shared"], "a file where a folder goes\n");
+  EXPECT_FALSE(leaves_temporaries(t.dst));
+}
+
 TEST(Tree, LinkSharesTheFileInsteadOfCopyingIt) {
   Trees t(kLibrary);
   RunResult r = run_tree({"--link", t.src, t.dst});
