@@ -3,9 +3,11 @@
 // against an adversary.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <sys/types.h>
 
@@ -34,6 +36,17 @@ ssize_t read_block(int fd, char* block, size_t size);
 // The hash of a file, read in blocks of kHashBlock; false (errno set) when
 // it cannot be read.
 bool hash_file(const std::string& path, std::uint64_t& hash);
+
+// Takes a decimal number and the blank after it from the front of `line`;
+// false (and `line` as it was) for anything else. For the text files
+// treelift keeps in DST.
+template <typename Number>
+bool take_number(std::string_view& line, Number& value) {
+  auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+  if (error != std::errc() || end == line.data() + line.size() || *end != ' ') return false;
+  line.remove_prefix(static_cast<size_t>(end - line.data()) + 1);
+  return true;
+}
 
 // Sixteen hex digits, and back; false for anything else.
 std::string hex64(std::uint64_t value);

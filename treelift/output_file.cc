@@ -123,12 +123,10 @@ std::string commit_temporary(TemporaryOutput& out) {
   int fd = out.fd;
   out.fd = -1;
   std::string why;
-  if (fd >= 0 && ::close(fd) != 0) {
+  if ((fd >= 0 && ::close(fd) != 0) || std::rename(out.path.c_str(), out.final_path.c_str()) != 0) {
     why = "cannot write " + out.final_path + ": " + reason_of(errno);
-  } else if (std::rename(out.path.c_str(), out.final_path.c_str()) != 0) {
-    why = "cannot write " + out.final_path + ": " + reason_of(errno);
+    ::unlink(out.path.c_str());
   }
-  if (!why.empty()) ::unlink(out.path.c_str());
   forget_temporary(out.path);
   return why;
 }

@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string_view folder_of(std::string_view rel) {
-  size_t slash = rel.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : rel.substr(0, slash);
-}
-
 // `name` taken from `folder` (both below SRC), by their words alone: "."
 // and empty words dropped, ".." taking back the word before it. "" when it
 // climbs out of SRC or names SRC itself.

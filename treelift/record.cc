@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -27,17 +26,6 @@ bool parse_fate(std::string_view word, Fate& fate) {
     }
   }
   return false;
-}
-
-// Takes a decimal number and the blank after it from the front of `line`.
-bool take_number(std::string_view& line, std::uint64_t& value) {
-  auto [stop, error] = std::from_chars(line.data(), line.data() + line.size(), value);
-  if (stop == line.data() || error != std::errc() || stop == line.data() + line.size() ||
-      *stop != ' ') {
-    return false;
-  }
-  line.remove_prefix(static_cast<size_t>(stop - line.data()) + 1);
-  return true;
 }
 
 // "KEY FATE SIZE INODE REL"

@@ -1,7 +1,6 @@
 #include "scan_cache.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -15,13 +14,13 @@ namespace {
 
 const std::string kHeader = "treelift scan 2 " SCENE_CONVERTERS_VERSION "\n";
 
-// Takes a number and the blank after it from the front of `line`.
-template <typename Number>
-bool take(std::string_view& line, Number& value) {
-  auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value);
-  if (error != std::errc() || end == line.data() + line.size() || *end != ' ') return false;
-  line.remove_prefix(static_cast<size_t>(end - line.data()) + 1);
-  return true;
+// The entry read from DST for the file below SRC, or null.
+CachedFile* find_cached(ScanCache& cache, std::string_view name) {
+  auto end = cache.files.begin() + static_cast<std::ptrdiff_t>(cache.loaded);
+  auto at =
+      std::lower_bound(cache.files.begin(), end, name,
+                       [](const CachedFile& file, std::string_view n) { return file.name < n; });
+  return at != end && at->name == name ? &*at : nullptr;
 }
 
 }  // namespace
@@ -46,7 +45,6 @@ ScanCache load_scan_cache(const std::string& destination) {
   }
   files.reserve(entries + 1);
   bool current = false;  // whether the last entry read takes found lines
-  std::vector<bool> spoilt;
   while (true) {
     size_t end = rest.find('\n');
     if (end == std::string_view::npos) break;  // the end, or a line cut short
@@ -57,44 +55,35 @@ ScanCache load_scan_cache(const std::string& destination) {
       file.scanned = line[0] == 'F';
       std::string_view fields = line.substr(2, line.size() - 3);
       FileStamp& s = file.stamp;
-      current = take(fields, s.size) && take(fields, s.modified_ns) && take(fields, s.changed_ns) &&
-                take(fields, s.inode) && take(fields, s.device) && fields.size() >= 18 &&
+      current = take_number(fields, s.size) && take_number(fields, s.modified_ns) &&
+                take_number(fields, s.changed_ns) && take_number(fields, s.inode) &&
+                take_number(fields, s.device) && fields.size() >= 18 &&
                 parse_hex64(fields.substr(0, 16), file.content_hash) && fields[16] == ' ';
       if (!current) continue;
       file.name = fields.substr(17);
       file.found = std::string_view(rest.data(), 0);
       files.push_back(file);
-      spoilt.push_back(false);
       continue;
     }
     if (!current) continue;
     // A found line extends its entry's view; one that does not read right,
-    // or one after a file only hashed, spoils the entry.
+    // or one after a file only hashed, spoils the entry, which goes.
     std::string_view probe = line;
     FoundLine found;
-    if (!files.back().scanned || !take_found_line(probe, found)) spoilt.back() = true;
-    files.back().found =
-        std::string_view(files.back().found.data(), rest.data() - files.back().found.data());
+    CachedFile& entry = files.back();
+    if (!entry.scanned || !take_found_line(probe, found)) {
+      files.pop_back();
+      current = false;
+      continue;
+    }
+    entry.found = std::string_view(entry.found.data(), rest.data() - entry.found.data());
   }
-  size_t k = 0;
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!spoilt[i]) files[k++] = files[i];
-  }
-  files.resize(k);
   auto by_name = [](const CachedFile& a, const CachedFile& b) { return a.name < b.name; };
   if (!std::is_sorted(files.begin(), files.end(), by_name)) {
     std::sort(files.begin(), files.end(), by_name);
   }
   cache.loaded = files.size();
   return cache;
-}
-
-CachedFile* find_cached(ScanCache& cache, std::string_view name) {
-  auto end = cache.files.begin() + static_cast<std::ptrdiff_t>(cache.loaded);
-  auto at =
-      std::lower_bound(cache.files.begin(), end, name,
-                       [](const CachedFile& file, std::string_view n) { return file.name < n; });
-  return at != end && at->name == name ? &*at : nullptr;
 }
 
 std::vector<std::size_t> cached_by_file(const ScanCache& cache, const Tree& tree) {
@@ -141,7 +130,7 @@ bool take_found_line(std::string_view& found, FoundLine& line) {
   text.remove_prefix(2);
   line.line = 0;
   if (line.kind == 'I' || line.kind == 'H') {
-    if (!take(text, line.line)) return false;
+    if (!take_number(text, line.line)) return false;
   } else if (line.kind != 'M') {
     return false;
   }

@@ -46,9 +46,6 @@ struct ScanCache {
 // The cache in DST; empty when there is none or another version wrote it.
 ScanCache load_scan_cache(const std::string& destination);
 
-// The entry read from DST for the file below SRC, or null.
-CachedFile* find_cached(ScanCache& cache, std::string_view name);
-
 // For each file of the tree, the index in `cache.files` of its entry read
 // from DST, or -1 as size_t: one pass, both being sorted.
 std::vector<std::size_t> cached_by_file(const ScanCache& cache, const Tree& tree);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class Fate {
@@ -62,6 +63,10 @@ struct Tree {
   std::vector<TreeFile> files;   // sorted by rel
   std::vector<Warning> warnings;
 };
+
+// The folder part of a path below SRC ("" at the top) and the name in it.
+std::string_view folder_of(std::string_view rel);
+std::string_view name_in_folder(std::string_view rel);
 
 // SRC/rel and DST/rel.
 std::string source_path(const Tree& tree, const std::string& rel);

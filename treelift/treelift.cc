@@ -81,17 +81,6 @@ bool holds_output(const RecordEntry& entry, unsigned char type, ino_t inode) {
   return type == DT_REG && static_cast<std::uint64_t>(inode) == entry.output_inode;
 }
 
-// The name of a recorded output within its folder of DST.
-std::string_view name_in_folder(std::string_view rel) {
-  size_t slash = rel.rfind('/');
-  return slash == std::string_view::npos ? rel : rel.substr(slash + 1);
-}
-
-std::string_view folder_of_output(std::string_view rel) {
-  size_t slash = rel.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : rel.substr(0, slash);
-}
-
 // Marks each recorded output that is in DST as the record left it. Run
 // while SRC is walked, from the record alone; each folder of DST is listed
 // once, which tells every name's inode without a look at each file.
@@ -99,7 +88,7 @@ void check_outputs(const std::string& destination, Record& record) {
   // The record is sorted by path, so each folder's outputs come sorted by
   // name, though a subfolder's may come between them.
   std::unordered_map<std::string_view, std::vector<RecordLine*>> folders;
-  for (RecordLine& line : record.lines) folders[folder_of_output(line.rel)].push_back(&line);
+  for (RecordLine& line : record.lines) folders[folder_of(line.rel)].push_back(&line);
   for (auto& [name_folder, lines] : folders) {
     std::string path = destination;
     if (!name_folder.empty()) (path += '/') += name_folder;
